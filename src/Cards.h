@@ -1,0 +1,45 @@
+// One card: a name and four further fields that the tool carries along
+// without interpreting them. The five fields are kept as one card list line,
+// "name|mana|cmc|type|count", so a card is written out without reassembly and
+// a million cards cost one allocation each instead of five.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class Cards {
+ public:
+  Cards();
+
+  void setName(std::string name);
+  std::string getName() const;
+  void setMana(std::string mana);
+  std::string getMana() const;
+  void setCount(std::string count);
+  std::string getCount() const;
+  void setCmc(std::string cmc);
+  std::string getCmc() const;
+  void setType(std::string type);
+  std::string getType() const;
+
+  // The name without a copy; valid until the card is changed or destroyed.
+  std::string_view nameView() const { return field(NAME); }
+
+  // The card's card list line without its newline: the five fields joined by
+  // "|", exactly four "|" added even when fields are empty.
+  const std::string& listLine() const { return line; }
+
+  bool operator==(const Cards& other) const;
+
+ private:
+  enum Field { NAME, MANA, CMC, TYPE, COUNT, FIELDS };
+
+  std::string_view field(Field f) const;
+  void replaceField(Field f, std::string_view value);
+
+  std::string line;
+  // separator[i] is the position in line of the "|" that ends field i.
+  std::array<std::size_t, FIELDS - 1> separator;
+};

@@ -1,0 +1,31 @@
+// The line formats of the tool's files. A line ends at a newline byte, which
+// is not part of it, and a newline at the very end of a text opens no further
+// line. Every other byte belongs to the line: a CR before the newline is kept
+// and spaces are never trimmed.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "Cards.h"
+
+// Calls onLine once for every line of text, in order.
+template <typename OnLine>
+void forEachLine(std::string_view text, OnLine&& onLine) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) end = text.size();
+    onLine(text.substr(begin, end - begin));
+    begin = end + 1;
+  }
+}
+
+// Number of lines forEachLine finds in text.
+std::size_t countLines(std::string_view text);
+
+// Splits one scrambled list line into a card. Only the bytes before the first
+// zero byte count. The fields are the maximal runs of bytes other than "|",
+// so empty fields collapse and later fields move up; the first five fill
+// name, mana, cmc, type and count, and any further ones are ignored.
+Cards parseCardLine(std::string_view line);

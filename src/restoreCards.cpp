@@ -1,0 +1,151 @@
+#include "restoreCards.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "cardLines.h"
+#include "check.h"
+#include "helpMethods.h"
+#include "inputFile.h"
+#include "nameMatcher.h"
+
+restoreCards::restoreCards(std::string fileName, std::string referenceFileName)
+    : L_TOLERANCE(0.2675f), totalCardsAmount(0), repairedCardsAmount(0) {
+  CHECK_OR_EXIT(endsWith(fileName, ".txt"), "the card list file name \"" + fileName + "\" does not end in \".txt\"");
+  this->fileName = std::move(fileName);
+  CHECK_OR_EXIT(endsWith(referenceFileName, ".txt"),
+                "the reference list file name \"" + referenceFileName + "\" does not end in \".txt\"");
+  this->referenceFileName = std::move(referenceFileName);
+}
+
+bool restoreCards::restore() {
+  readScrambled();
+  readReference();
+  restoreIndividualCards();
+  // Each list is written once and not needed afterwards, so it is handed over
+  // instead of copied: a million cards would otherwise exist twice.
+  writeListToFile(std::move(repairedCards), "repairedCards.txt");
+  writeListToFile(std::move(cardList), "scrambledList.txt");
+  printRepairStats();
+  return troubleFree;
+}
+
+void restoreCards::readScrambled() {
+  std::ifstream scrambledFile;
+  std::string reason;
+  openRegularFile(fileName, scrambledFile, reason);
+  CHECK_OR_EXIT(!isEmpty(scrambledFile), "cannot read cards from \"" + fileName + "\": " +
+                                             (reason.empty() ? std::string("the file is empty") : reason));
+  std::string content;
+  bool complete = readRest(scrambledFile, content, reason);
+  CHECK_OR_EXIT(complete, "cannot read cards from \"" + fileName + "\": " + reason);
+
+  cardList.reserve(countLines(content));
+  forEachLine(content, [this](std::string_view line) {
+    ++totalCardsAmount;
+    cardList.push_back(parseCardLine(line));
+  });
+}
+
+void restoreCards::readReference() {
+  std::ifstream referenceFile;
+  std::string content;
+  std::string reason;
+  if (!openRegularFile(referenceFileName, referenceFile, reason) || !readRest(referenceFile, content, reason)) {
+    reportTrouble("cannot read reference names from \"" + referenceFileName + "\": " + reason);
+  }
+  referenceList.reserve(countLines(content));
+  forEachLine(content, [this](std::string_view line) { referenceList.emplace_back(line); });
+}
+
+void restoreCards::restoreIndividualCards() {
+  NameMatcher matcher(referenceList, L_TOLERANCE);
+  // Duplicate names are common in real lists; each distinct name is matched
+  // once. The keys point into cardList, which stays unchanged meanwhile.
+  std::unordered_map<std::string_view, std::int64_t> decided;
+  for (const Cards& card : cardList) {
+    auto [entry, isNew] = decided.try_emplace(card.nameView(), -1);
+    if (isNew) entry->second = matcher.firstPassing(card.nameView());
+    if (entry->second < 0) continue;
+
+    const std::string& str = referenceList[static_cast<std::size_t>(entry->second)];
+    printReportLine("Repaired card: " + str + "\n");
+    ++repairedCardsAmount;
+    Cards repaired = card;
+    repaired.setName(str);
+    repairedCards.push_back(std::move(repaired));
+  }
+}
+
+void restoreCards::writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName) {
+  errno = 0;
+  std::ofstream destination(destinationFileName, std::ios::binary | std::ios::trunc);
+  if (!destination.is_open()) {
+    reportTrouble("cannot write \"" + destinationFileName + "\": " + (errno ? std::strerror(errno) : "cannot create it"));
+    return;
+  }
+  // Lines are gathered into large blocks: one stream call per card costs more
+  // than the copying.
+  std::string block;
+  const std::size_t blockSize = 1 << 16;
+  block.reserve(blockSize * 2);
+  for (const Cards& card : listToWrite) {
+    block += card.listLine();
+    block += '\n';
+    if (block.size() >= blockSize) {
+      destination.write(block.data(), static_cast<std::streamsize>(block.size()));
+      block.clear();
+    }
+  }
+  destination.write(block.data(), static_cast<std::streamsize>(block.size()));
+  errno = 0;
+  destination.close();
+  if (destination.fail()) {
+    reportTrouble("cannot write \"" + destinationFileName + "\": " + (errno ? std::strerror(errno) : "write error"));
+  }
+}
+
+void restoreCards::printRepairStats() {
+  printReportLine("scrambled cards: " + std::to_string(totalCardsAmount) + "\n");
+  printReportLine("repaired cards: " + std::to_string(repairedCardsAmount) + "\n");
+}
+
+int restoreCards::computeLevenshteinDistance(std::string zeile, std::string spalte) {
+  // Two rows of the matrix are live at a time, so memory grows with the
+  // length of spalte only.
+  std::vector<int> above(spalte.size() + 1), row(spalte.size() + 1);
+  for (int SPALTE = 0; SPALTE <= static_cast<int>(spalte.size()); ++SPALTE) above[SPALTE] = SPALTE;
+  for (int ZEILE = 1; ZEILE <= static_cast<int>(zeile.size()); ++ZEILE) {
+    row[0] = ZEILE;
+    for (int SPALTE = 1; SPALTE <= static_cast<int>(spalte.size()); ++SPALTE) {
+      int cost = zeile[ZEILE - 1] == spalte[SPALTE - 1] ? 0 : 1;
+      int rep = above[SPALTE - 1] + cost;
+      int ins = row[SPALTE - 1] + 1;
+      int del = above[SPALTE] + 1;
+      row[SPALTE] = std::min({rep, ins, del});
+    }
+    std::swap(above, row);
+  }
+  return above[spalte.size()];
+}
+
+void restoreCards::printReportLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+  if (std::ferror(stdout) && !reportLost) {
+    reportLost = true;
+    reportTrouble(std::string("cannot write the report to standard output: ") +
+                  (errno ? std::strerror(errno) : "write error"));
+  }
+}
+
+void restoreCards::reportTrouble(const std::string& message) {
+  std::fprintf(stderr, "restore-cards: %s\n", message.c_str());
+  troubleFree = false;
+}

@@ -1,0 +1,54 @@
+// Runs one repair job, from reading the two input files to the closing counts.
+// A card takes the FIRST reference name in file order within tolerance, not the
+// closest: an earlier near miss beats a later exact match.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Cards.h"
+
+class restoreCards {
+ public:
+  // Both names must end in ".txt"; a name that does not stops the program
+  // with a diagnostic and status 1.
+  restoreCards(std::string fileName, std::string referenceFileName);
+
+  // Reads both lists, repairs, writes "repairedCards.txt" and
+  // "scrambledList.txt" and prints the counts. A missing, unreadable or empty
+  // scrambled list file stops the program with status 1 before anything is
+  // written. Returns false when the run went on past trouble (an unreadable
+  // reference list, an output that could not be written); the diagnostics are
+  // on standard error by then.
+  bool restore();
+
+ private:
+  friend class restoreCardsPeer;  // lets the tests reach the edit distance
+
+  void readScrambled();
+  void readReference();
+  void restoreIndividualCards();
+  void writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName);
+  void printRepairStats();
+
+  // Levenshtein distance of zeile and spalte in bytes: unit-cost insertions,
+  // deletions and substitutions; case counts and a swap costs 2.
+  static int computeLevenshteinDistance(std::string zeile, std::string spalte);
+
+  // Writes one report line to standard output and flushes it; the first
+  // failure is reported on standard error and marks the run as troubled.
+  void printReportLine(const std::string& line);
+  // Reports trouble that lets the run go on.
+  void reportTrouble(const std::string& message);
+
+  const float L_TOLERANCE;
+  int totalCardsAmount;
+  int repairedCardsAmount;
+  std::string fileName;
+  std::string referenceFileName;
+  std::vector<Cards> cardList;
+  std::vector<std::string> referenceList;
+  std::vector<Cards> repairedCards;
+  bool troubleFree = true;
+  bool reportLost = false;
+};

@@ -1,0 +1,70 @@
+#include "runTool.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "restore-cards-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+void TempDir::write(const std::string& name, const std::string& content) const {
+  std::ofstream out(file(name), std::ios::binary);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write test fixture " + name);
+}
+
+std::string TempDir::read(const std::string& name) const {
+  std::error_code ignored;
+  auto type = std::filesystem::symlink_status(file(name), ignored).type();
+  if (type == std::filesystem::file_type::directory) return "<directory>";
+  if (type == std::filesystem::file_type::symlink) return "<symlink>";
+  std::ifstream in(file(name), std::ios::binary);
+  if (!in) return "<absent>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+static std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ToolRun runTool(const std::string& directory, const std::string& stdoutPath, const std::string& binary) {
+  // The captures live outside the directory so the tool sees only its files.
+  TempDir capture;
+  const std::string outPath = stdoutPath.empty() ? capture.file("out") : stdoutPath;
+  const std::string errPath = capture.file("err");
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(child, &wstatus, 0);
+  ToolRun run;
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.out = stdoutPath.empty() ? slurp(outPath) : "";
+  run.err = slurp(errPath);
+  return run;
+}

@@ -1,0 +1,36 @@
+// Runs the built restore-cards binary in a fresh temporary directory, the way a
+// user runs it, and captures what it prints.
+#pragma once
+
+#include <string>
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return dir; }
+  std::string file(const std::string& name) const { return dir + "/" + name; }
+  void write(const std::string& name, const std::string& content) const;
+  // Contents of the file; "<absent>", "<directory>" or "<symlink>" (never
+  // followed: it may point at a device) when it is no regular file.
+  std::string read(const std::string& name) const;
+
+ private:
+  std::string dir;
+};
+
+struct ToolRun {
+  int status;  // exit status, or 128 + signal number
+  std::string out;
+  std::string err;
+};
+
+// Runs binary with directory as its working directory, standard output going to
+// stdoutPath when given (otherwise captured), and standard input closed.
+ToolRun runTool(const std::string& directory, const std::string& stdoutPath = "",
+                const std::string& binary = RESTORE_CARDS_BINARY);

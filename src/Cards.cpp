@@ -2,6 +2,19 @@
 
 Cards::Cards() : line("||||"), separator{0, 1, 2, 3} {}
 
+Cards::Cards(std::string_view name, std::string_view mana, std::string_view cmc, std::string_view type,
+             std::string_view count) {
+  line.reserve(name.size() + mana.size() + cmc.size() + type.size() + count.size() + 4);
+  const std::string_view fields[FIELDS] = {name, mana, cmc, type, count};
+  for (int f = NAME; f < FIELDS; ++f) {
+    if (f != NAME) {
+      separator[f - 1] = line.size();
+      line += '|';
+    }
+    line += fields[f];
+  }
+}
+
 std::string_view Cards::field(Field f) const {
   std::size_t begin = f == NAME ? 0 : separator[f - 1] + 1;
   std::size_t end = f == COUNT ? line.size() : separator[f];

@@ -12,6 +12,10 @@
 class Cards {
  public:
   Cards();
+  // A card with all five fields at once: one allocation instead of five
+  // rebuilds, which matters when a million cards are read.
+  Cards(std::string_view name, std::string_view mana, std::string_view cmc, std::string_view type,
+        std::string_view count);
 
   void setName(std::string name);
   std::string getName() const;

@@ -1,12 +1,19 @@
 #include "cardLines.h"
 
 #include <algorithm>
-#include <string>
+#include <cstring>
 
 std::size_t countLines(std::string_view text) {
-  std::size_t newlines = std::count(text.begin(), text.end(), '\n');
-  bool unterminatedLast = !text.empty() && text.back() != '\n';
-  return newlines + (unterminatedLast ? 1 : 0);
+  std::size_t lines = 0;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
+    const void* newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    ++lines;
+    if (newline == nullptr) break;
+    at = static_cast<const char*>(newline) + 1;
+  }
+  return lines;
 }
 
 Cards parseCardLine(std::string_view line) {
@@ -15,17 +22,11 @@ Cards parseCardLine(std::string_view line) {
   int found = 0;
   std::size_t pos = 0;
   while (found < 5) {
-    pos = line.find_first_not_of('|', pos);
-    if (pos == std::string_view::npos) break;
+    while (pos < line.size() && line[pos] == '|') ++pos;
+    if (pos == line.size()) break;
     std::size_t end = std::min(line.find('|', pos), line.size());
     fields[found++] = line.substr(pos, end - pos);
     pos = end;
   }
-  Cards newCard;
-  newCard.setName(std::string(fields[0]));
-  newCard.setMana(std::string(fields[1]));
-  newCard.setCmc(std::string(fields[2]));
-  newCard.setType(std::string(fields[3]));
-  newCard.setCount(std::string(fields[4]));
-  return newCard;
+  return Cards(fields[0], fields[1], fields[2], fields[3], fields[4]);
 }

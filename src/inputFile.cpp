@@ -29,8 +29,19 @@ bool openRegularFile(const std::string& path, std::ifstream& file, std::string& 
 }
 
 bool readRest(std::ifstream& file, std::string& content, std::string& reason) {
-  char chunk[1 << 16];
   errno = 0;
+  // Read what the file holds now in one go, then go on in chunks in case it
+  // grew meanwhile.
+  const std::streampos here = file.tellg();
+  const std::streampos end = file.seekg(0, std::ios::end).tellg();
+  file.seekg(here);
+  if (here >= 0 && end > here) {
+    const std::size_t start = content.size();
+    content.resize(start + static_cast<std::size_t>(end - here));
+    file.read(&content[start], end - here);
+    content.resize(start + static_cast<std::size_t>(file.gcount()));
+  }
+  char chunk[1 << 16];
   while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
     content.append(chunk, static_cast<std::size_t>(file.gcount()));
   }

@@ -29,4 +29,17 @@ TEST(Cards, EachSetterChangesOnlyItsFieldWhateverTheLengths) {
   EXPECT_EQ("X|a|b|3||4", copy.listLine());
 }
 
+TEST(Cards, FiveFieldConstructorEqualsTheSetters) {
+  Cards bySetters;
+  bySetters.setName("Tiny Robto");
+  bySetters.setMana("");
+  bySetters.setCmc("3");
+  bySetters.setType("Spell");
+  bySetters.setCount("");
+  Cards atOnce("Tiny Robto", "", "3", "Spell", "");
+  EXPECT_EQ(bySetters, atOnce);
+  EXPECT_EQ("Tiny Robto||3|Spell|", atOnce.listLine());
+  EXPECT_EQ(Cards(), Cards("", "", "", "", ""));
+}
+
 }  // namespace

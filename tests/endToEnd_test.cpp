@@ -45,8 +45,12 @@ void check(const Case& c) {
   }
   EXPECT_EQ(c.repaired, dir.read("repairedCards.txt"));
   EXPECT_EQ(c.scrambledList, dir.read("scrambledList.txt"));
-  if (c.scrambled != ABSENT) EXPECT_EQ(c.scrambled, dir.read("scrambled.txt")) << "an input was changed";
-  if (c.reference != ABSENT) EXPECT_EQ(c.reference, dir.read("reference.txt")) << "an input was changed";
+  if (c.scrambled != ABSENT) {
+    EXPECT_EQ(c.scrambled, dir.read("scrambled.txt")) << "an input was changed";
+  }
+  if (c.reference != ABSENT) {
+    EXPECT_EQ(c.reference, dir.read("reference.txt")) << "an input was changed";
+  }
 }
 
 std::string counts(int scrambled, int repaired) {

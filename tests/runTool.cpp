@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,26 @@ static std::string slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// In the child: standard input from /dev/null, standard output on out,
+// standard error into errPath, then the tool in directory.
+[[noreturn]] static void execTool(const std::string& directory, int out, const std::string& errPath,
+                                  const std::string& binary) {
+  int in = open("/dev/null", O_RDONLY);
+  int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(126);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+static int waitForTool(pid_t child) {
+  int wstatus = 0;
+  waitpid(child, &wstatus, 0);
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
 ToolRun runTool(const std::string& directory, const std::string& stdoutPath, const std::string& binary) {
   // The captures live outside the directory so the tool sees only its files.
   TempDir capture;
@@ -49,22 +70,35 @@ ToolRun runTool(const std::string& directory, const std::string& stdoutPath, con
   const std::string errPath = capture.file("err");
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(child, &wstatus, 0);
+  if (child == 0) execTool(directory, open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), errPath, binary);
   ToolRun run;
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.status = waitForTool(child);
   run.out = stdoutPath.empty() ? slurp(outPath) : "";
+  run.err = slurp(errPath);
+  return run;
+}
+
+ToolRun runToolIntoHead(const std::string& directory, bool ignoreSigpipe, const std::string& binary) {
+  TempDir capture;
+  const std::string errPath = capture.file("err");
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    std::signal(SIGPIPE, ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    execTool(directory, pipeEnds[1], errPath, binary);
+  }
+  close(pipeEnds[1]);
+  // Like head: read in blocks until a newline has come, then stop reading.
+  ToolRun run;
+  char block[4096];
+  ssize_t got = 0;
+  while (run.out.find('\n') == std::string::npos && (got = read(pipeEnds[0], block, sizeof block)) > 0) {
+    run.out.append(block, static_cast<std::size_t>(got));
+  }
+  close(pipeEnds[0]);
+  run.status = waitForTool(child);
   run.err = slurp(errPath);
   return run;
 }

@@ -34,3 +34,11 @@ struct ToolRun {
 // stdoutPath when given (otherwise captured), and standard input closed.
 ToolRun runTool(const std::string& directory, const std::string& stdoutPath = "",
                 const std::string& binary = RESTORE_CARDS_BINARY);
+
+// Runs binary like runTool, but with standard output into a pipe that is read
+// until the first newline and then closed, as in `restore-cards | head -1`;
+// out holds what was read. The tool starts with the system's default action
+// for SIGPIPE (killed by it), or with SIGPIPE ignored when ignoreSigpipe is set
+// (writes then fail with EPIPE).
+ToolRun runToolIntoHead(const std::string& directory, bool ignoreSigpipe = false,
+                        const std::string& binary = RESTORE_CARDS_BINARY);

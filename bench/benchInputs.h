@@ -1,0 +1,28 @@
+// Reading the workload files for the floor and the decision writer, with the
+// tool's own file and line code so they read exactly what the tool reads.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cardLines.h"
+#include "inputFile.h"
+
+// The whole file, or an empty text when it cannot be read.
+inline std::string readWholeFile(const std::string& path) {
+  std::ifstream file;
+  std::string content, reason;
+  if (openRegularFile(path, file, reason)) readRest(file, content, reason);
+  return content;
+}
+
+// The lines of the file, one reference name each.
+inline std::vector<std::string> readReferenceNames(const std::string& path) {
+  const std::string content = readWholeFile(path);
+  std::vector<std::string> names;
+  names.reserve(countLines(content));
+  forEachLine(content, [&names](std::string_view line) { names.emplace_back(line); });
+  return names;
+}

@@ -1,0 +1,264 @@
+// Writes the benchmark workloads, each a directory holding "scrambled.txt" and
+// "reference.txt": bench-generate OUTDIR [WORKLOAD...] (all when none named).
+// Every workload has its own fixed seed, so the files are the same on every
+// run and whether generated alone or with the others.
+//
+// Cards are "name|mana|cmc|type|count" with all five fields non-empty. A card
+// name is a reference name with 0-3 random byte edits, or (one card in 20)
+// garbage near no name. The misses workload is certified here: each of its
+// names is checked with the exact distance against every reference name of a
+// length that could pass, so the tool has to rule out all of them.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "benchRandom.h"
+#include "madeUpNames.h"
+#include "shortPatternDistance.h"
+
+namespace {
+
+const std::uint64_t SEED = 0x5eed2675;
+const std::size_t REFERENCE_NAMES = 30000;
+const double POPULARITY_EXPONENT = 0.8;
+const double GARBAGE_SHARE = 0.05;
+
+// The largest distance accepted for a name of this many bytes, from the
+// tool's own single-precision comparison.
+int largestAccepted(std::size_t length) {
+  const float threshold = static_cast<float>(static_cast<float>(length) * 0.2675f);
+  int d = -1;
+  while (static_cast<float>(d + 1) < threshold) ++d;
+  return d;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "bench-generate: cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  return text;
+}
+
+std::string cardLine(const std::string& name, BenchRandom& random) {
+  const char* const types[] = {"Unit", "Spell", "Relic", "Place", "Event", "Gear"};
+  std::string mana = random.chance(0.8) ? std::to_string(random.below(10)) : "";
+  std::size_t letters = random.below(3);
+  if (mana.empty() && letters == 0) letters = 1;
+  for (; letters > 0; --letters) mana += static_cast<char>('A' + random.below(5));
+  return name + '|' + mana + '|' + std::to_string(random.below(10)) + '|' + types[random.below(6)] + '|' +
+         std::to_string(1 + random.below(12));
+}
+
+std::vector<std::string> makeReferenceNames() {
+  BenchRandom random(SEED);
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  while (names.size() < REFERENCE_NAMES) {
+    std::string name = makeUpName(random);
+    if (seen.insert(name).second) names.push_back(name);
+  }
+  return names;
+}
+
+// Cards drawn from names with skewed popularity, so duplicates occur.
+std::vector<std::string> drawCards(const std::vector<std::string>& names, std::size_t count, std::uint64_t seed) {
+  BenchRandom random(seed);
+  Popularity popularity(names.size(), POPULARITY_EXPONENT, random);
+  std::vector<std::string> cards;
+  cards.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name;
+    if (random.chance(GARBAGE_SHARE)) {
+      name = makeUpGarbage(random);
+    } else {
+      name = names[popularity.draw(random)];
+      for (std::size_t edits = random.below(4); edits > 0; --edits) applyRandomEdit(name, random);
+    }
+    cards.push_back(cardLine(name, random));
+  }
+  return cards;
+}
+
+struct Workload {
+  std::vector<std::string> cards;
+  std::vector<std::string> references;
+};
+
+void report(const char* name, const Workload& w) {
+  std::size_t nameBytes = 0, longest = 0;
+  for (const std::string& r : w.references) {
+    nameBytes += r.size();
+    longest = std::max(longest, r.size());
+  }
+  std::printf("%-14s %8zu cards %6zu reference names, mean %.1f bytes, longest %zu\n", name, w.cards.size(),
+              w.references.size(), static_cast<double>(nameBytes) / static_cast<double>(w.references.size()),
+              longest);
+}
+
+// True when name is beyond its limit from every reference name.
+bool beyondAll(const std::string& name, const std::vector<std::vector<std::size_t>>& byLength,
+               const std::vector<std::string>& references) {
+  const int limit = largestAccepted(name.size());
+  const ShortPattern pattern(name);
+  const std::size_t from = name.size() > static_cast<std::size_t>(limit) ? name.size() - limit : 0;
+  for (std::size_t length = from; length <= name.size() + limit && length < byLength.size(); ++length) {
+    for (std::size_t i : byLength[length]) {
+      if (pattern.distanceTo(references[i]) <= limit) return false;
+    }
+  }
+  return true;
+}
+
+// Half fresh made-up names, half near misses: a reference name edited just
+// past its limit, which a filter cannot reject as easily.
+Workload misses(const std::vector<std::string>& references) {
+  BenchRandom random(SEED + 5);
+  std::vector<std::vector<std::size_t>> byLength;
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    if (references[i].size() >= byLength.size()) byLength.resize(references[i].size() + 1);
+    byLength[references[i].size()].push_back(i);
+  }
+  Workload w{{}, references};
+  std::unordered_set<std::string> seen;
+  while (w.cards.size() < 10000) {
+    std::string name;
+    if (w.cards.size() % 2 == 0) {
+      name = makeUpName(random);
+    } else {
+      name = references[random.below(references.size())];
+      int edits = largestAccepted(name.size()) + 1 + static_cast<int>(random.below(3));
+      for (; edits > 0; --edits) applyRandomEdit(name, random);
+    }
+    if (name.size() > 64 || seen.count(name) || !beyondAll(name, byLength, references)) continue;
+    seen.insert(name);
+    w.cards.push_back(cardLine(name, random));
+  }
+  return w;
+}
+
+// A handful of names of 20 kB to 200 kB: two cards within their limit of a
+// reference, two beyond every reference of a similar length.
+Workload longNames() {
+  BenchRandom random(SEED + 7);
+  Workload w;
+  for (std::size_t length : {30000, 20000, 50000, 200000}) w.references.push_back(makeUpText(random, length));
+  auto edited = [&random](std::string name, double share, void (*edit)(std::string&, BenchRandom&)) {
+    for (std::size_t n = static_cast<std::size_t>(static_cast<double>(name.size()) * share); n > 0; --n) {
+      edit(name, random);
+    }
+    return name;
+  };
+  w.cards.push_back(edited(w.references[0], 0.05, applyRandomEdit) + "|A|1|Unit|1");
+  w.cards.push_back(edited(w.references[2], 0.20, applyUnitEdit) + "|B|2|Spell|1");
+  w.cards.push_back(makeUpText(random, 21000) + "|C|3|Relic|1");
+  w.cards.push_back(edited(w.references[1], 0.32, applyUnitEdit) + "|D|4|Place|1");
+  return w;
+}
+
+std::string randomBytes(BenchRandom& random, std::size_t length, const std::string& alphabet) {
+  std::string text(length, ' ');
+  for (char& c : text) c = alphabet[random.below(alphabet.size())];
+  return text;
+}
+
+// Two names of 1 MiB with an answer known by construction, for memory.
+// Within: the first card is the first reference with 10,000 edits of cost one.
+// Beyond: the second reference is P+Q, P drawn from the letters a-m and Q from
+// n-z, half the length each; the second card is a shuffle of Q followed by a
+// shuffle of P, so length and byte counts are equal and no filter on those can
+// reject it. Any alignment aligns P against some prefix X of the card. P's
+// letters match only X's letters a-m, of which there are none while X is no
+// longer than P and at most |X| - |P| otherwise, so that part alone costs at
+// least |P|: the distance is at least half the length, beyond the limit of
+// about 0.27 of it. Against the first reference (upper case and digits only)
+// no byte matches at all.
+Workload hugePair(const std::string& expectedDir) {
+  BenchRandom random(SEED + 8);
+  const std::size_t half = std::size_t{1} << 19;
+  Workload w;
+  w.references.push_back(randomBytes(random, 2 * half, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
+  std::string p = randomBytes(random, half, "abcdefghijklm");
+  std::string q = randomBytes(random, half, "nopqrstuvwxyz");
+  w.references.push_back(p + q);
+
+  std::string within = w.references[0];
+  for (int n = 0; n < 10000; ++n) applyUnitEdit(within, random);
+  std::vector<char> pBytes(p.begin(), p.end()), qBytes(q.begin(), q.end());
+  random.shuffle(pBytes);
+  random.shuffle(qBytes);
+  std::string beyond = std::string(qBytes.begin(), qBytes.end()) + std::string(pBytes.begin(), pBytes.end());
+  w.cards = {within + "|A|1|Unit|1", beyond + "|B|2|Unit|1"};
+
+  writeFile(expectedDir + "/stdout.txt",
+            "Repaired card: " + w.references[0] + "\nscrambled cards: 2\nrepaired cards: 1\n");
+  writeFile(expectedDir + "/repairedCards.txt", w.references[0] + "|A|1|Unit|1\n");
+  writeFile(expectedDir + "/scrambledList.txt", joinLines(w.cards));
+  writeFile(expectedDir + "/decisions.txt", "0\n-1\n");
+  return w;
+}
+
+void makeDirectory(const std::string& path) {
+  if (std::system(("mkdir -p '" + path + "'").c_str()) != 0) {
+    std::fprintf(stderr, "bench-generate: cannot create %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench-generate OUTDIR [WORKLOAD...]\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  const std::vector<std::string> names = makeReferenceNames();
+  const std::vector<std::string> names3k(names.begin(), names.begin() + 3000);
+
+  const std::vector<std::pair<const char*, std::function<Workload(const std::string&)>>> workloads = {
+      {"deck", [&](const std::string&) { return Workload{drawCards(names, 100, SEED + 1), names}; }},
+      {"collection", [&](const std::string&) { return Workload{drawCards(names, 100000, SEED + 2), names}; }},
+      {"collection-3k", [&](const std::string&) { return Workload{drawCards(names3k, 100000, SEED + 3), names3k}; }},
+      {"million", [&](const std::string&) { return Workload{drawCards(names, 1000000, SEED + 4), names}; }},
+      {"misses", [&](const std::string&) { return misses(names); }},
+      {"long", [](const std::string&) { return longNames(); }},
+      {"huge-pair", [](const std::string& dir) {
+         makeDirectory(dir + "/expected");
+         return hugePair(dir + "/expected");
+       }},
+  };
+
+  std::vector<std::string> wanted(argv + 2, argv + argc);
+  for (const std::string& w : wanted) {
+    bool known = false;
+    for (const auto& [name, make] : workloads) known = known || w == name;
+    if (!known) {
+      std::fprintf(stderr, "bench-generate: unknown workload %s\n", w.c_str());
+      return 2;
+    }
+  }
+  for (const auto& [name, make] : workloads) {
+    if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+    const std::string dir = out + "/" + name;
+    makeDirectory(dir);
+    Workload w = make(dir);
+    writeFile(dir + "/scrambled.txt", joinLines(w.cards));
+    writeFile(dir + "/reference.txt", joinLines(w.references));
+    report(name, w);
+  }
+  return 0;
+}

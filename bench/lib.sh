@@ -1,0 +1,98 @@
+# Shared by run.sh and plot.sh: paths, the Release build, the workloads and
+# measured runs. Source it; it defines functions and variables only.
+
+BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ROOT_DIR=$(dirname "$BENCH_DIR")
+BUILD_DIR=$ROOT_DIR/build-bench
+WORK_DIR=$BENCH_DIR/work
+INPUT_DIR=$WORK_DIR/inputs
+RUN_DIR=$WORK_DIR/runs
+
+TOOL=$BUILD_DIR/restore-cards
+BASELINE=$BUILD_DIR/bench/bench-baseline
+FLOOR=$BUILD_DIR/bench/bench-floor
+DECIDE=$BUILD_DIR/bench/bench-decide
+MEASURE=$BUILD_DIR/bench/bench-measure
+GENERATE=$BUILD_DIR/bench/bench-generate
+
+OUTPUT_FILES=(stdout.txt repairedCards.txt scrambledList.txt)
+
+# Builds the tool and the benchmark programs in Release, in build-bench.
+buildBench() {
+  cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DRESTORE_CARDS_BENCH=ON >"$WORK_DIR/cmake.log" 2>&1 ||
+    { cat "$WORK_DIR/cmake.log"; return 1; }
+  cmake --build "$BUILD_DIR" -j6 --target restore-cards bench-generate bench-baseline bench-floor bench-decide \
+    bench-measure >>"$WORK_DIR/cmake.log" 2>&1 || { cat "$WORK_DIR/cmake.log"; return 1; }
+}
+
+# Writes the workloads into $INPUT_DIR unless they are there already from the
+# same generator binary.
+generateWorkloads() {
+  local stamp=$INPUT_DIR/.generated
+  if [[ -f $stamp && $stamp -nt $GENERATE ]]; then return 0; fi
+  rm -rf "$INPUT_DIR"
+  mkdir -p "$INPUT_DIR"
+  "$GENERATE" "$INPUT_DIR" && touch "$stamp"
+}
+
+# makeSlice SOURCE TARGET FIRST COUNT: a workload of COUNT cards of SOURCE,
+# starting at card FIRST (1-based), against the same reference names.
+makeSlice() {
+  mkdir -p "$2"
+  local last=$(($3 + $4 - 1))
+  sed -n "$3,${last}p;${last}q" "$1/scrambled.txt" >"$2/scrambled.txt"
+  ln -sf "$1/reference.txt" "$2/reference.txt"
+}
+
+# prepareRunDir INPUT DIR: an empty run directory whose input files are
+# symbolic links to those of INPUT.
+prepareRunDir() {
+  rm -rf "$2"
+  mkdir -p "$2"
+  ln -s "$1/scrambled.txt" "$2/scrambled.txt"
+  ln -s "$1/reference.txt" "$2/reference.txt"
+}
+
+# sameOutput DIR EXPECTED: true when stdout and both written files in DIR are
+# byte-identical to those in EXPECTED; names the first difference otherwise.
+sameOutput() {
+  local file
+  for file in "${OUTPUT_FILES[@]}"; do
+    if ! cmp -s "$1/$file" "$2/$file"; then
+      echo "  output differs: $1/$file vs $2/$file" >&2
+      return 1
+    fi
+  done
+}
+
+# measuredRuns RUNS DIR EXPECTED PROGRAM [ARG...]: runs PROGRAM RUNS times in
+# DIR, standard output to DIR/stdout.txt, and checks every run's output
+# against EXPECTED (a directory holding the three files). An empty EXPECTED
+# takes the first run's output as the expectation for the later runs, kept in
+# DIR/expected. Sets CPU (median seconds), RSS (largest peak, kB) and returns
+# false when a run failed or its output differed.
+measuredRuns() {
+  local runs=$1 dir=$2 expected=$3
+  shift 3
+  local cpus=() rss=0 ok=0 i cpu peak status
+  for ((i = 1; i <= runs; i++)); do
+    read -r cpu peak status < <(cd "$dir" && "$MEASURE" stdout.txt "$@")
+    cpus+=("$cpu")
+    ((peak > rss)) && rss=$peak
+    if [[ $status != 0 ]]; then
+      echo "  $(basename "$1") in $dir ended with status $status" >&2
+      ok=1
+    fi
+    if [[ -z $expected ]]; then
+      rm -rf "$dir/expected"
+      mkdir -p "$dir/expected"
+      cp "${OUTPUT_FILES[@]/#/$dir/}" "$dir/expected/"
+      expected=$dir/expected
+    elif ! sameOutput "$dir" "$expected"; then
+      ok=1
+    fi
+  done
+  CPU=$(printf '%s\n' "${cpus[@]}" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}')
+  RSS=$rss
+  return $ok
+}

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The speed and memory benchmark: bench/run.sh [--quick] [WORKLOAD...]
+#
+# Builds the tool and the benchmark programs in Release (build-bench/),
+# generates the workloads into bench/work/ (git-ignored), runs the tool, the
+# I/O floor and the straightforward baseline on each workload (5 times, once
+# with --quick), checks that every run's standard output and both written
+# files are byte-identical to the baseline's, and prints per workload the
+# median CPU time (user + system) and the peak resident memory of each, then
+# PASS or FAIL per target. Where the baseline would take minutes it runs on a
+# 1,000-card slice and its time is extrapolated by the number of cards; the
+# tool runs on the same slice for the comparison. Exits 1 when an output
+# differs or a target fails.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+RUNS=5
+SLICE=1000
+WORKLOADS=(deck collection collection-3k million misses long huge-pair)
+if [[ ${1:-} == --quick ]]; then
+  RUNS=1
+  shift
+fi
+(($# > 0)) && WORKLOADS=("$@")
+
+mkdir -p "$WORK_DIR"
+echo "building in $BUILD_DIR ..."
+buildBench
+echo "generating workloads into $INPUT_DIR ..."
+generateWorkloads
+
+declare -A TOOL_CPU TOOL_RSS FLOOR_CPU FLOOR_RSS BASE_CPU BASE_RSS BASE_HOW CARDS NAMES
+FAILED=0
+
+# The baseline's way of running on each workload: "full" (whole workload,
+# full matrix), "two-row" (whole workload, two rows), "slice:FIRST" (1,000
+# cards from card FIRST on, full matrix) or "none" (a pair of 1 MB names: the
+# answer is known by construction and checked instead).
+baselineMode() {
+  case $1 in
+    deck) echo full ;;
+    long) echo two-row ;;
+    million) echo slice:500001 ;;
+    huge-pair) echo none ;;
+    *) echo slice:1 ;;
+  esac
+}
+
+benchWorkload() {
+  local w=$1 input=$INPUT_DIR/$1 runs=$RUN_DIR/$1 mode
+  mode=$(baselineMode "$w")
+  CARDS[$w]=$(wc -l <"$input/scrambled.txt")
+  NAMES[$w]=$(wc -l <"$input/reference.txt")
+  echo "== $w: ${CARDS[$w]} cards, ${NAMES[$w]} reference names, baseline: $mode"
+
+  # The matching decisions the floor replays.
+  local decisions=$input/decisions.txt
+  if [[ -f $input/expected/decisions.txt ]]; then
+    decisions=$input/expected/decisions.txt
+  elif [[ ! -f $decisions || $decisions -ot $DECIDE ]]; then
+    (cd "$input" && "$DECIDE" "$decisions")
+  fi
+
+  local expected=""
+  case $mode in
+    full | two-row)
+      prepareRunDir "$input" "$runs/baseline"
+      local flag=()
+      [[ $mode == two-row ]] && flag=(--two-row)
+      measuredRuns "$RUNS" "$runs/baseline" "" "$BASELINE" "${flag[@]}" || FAILED=1
+      BASE_CPU[$w]=$CPU BASE_RSS[$w]=$RSS BASE_HOW[$w]=$mode
+      expected=$runs/baseline/expected
+      ;;
+    slice:*)
+      local slice=$INPUT_DIR/$w-slice
+      makeSlice "$input" "$slice" "${mode#slice:}" "$SLICE"
+      prepareRunDir "$slice" "$runs/baseline-slice"
+      measuredRuns "$RUNS" "$runs/baseline-slice" "" "$BASELINE" || FAILED=1
+      BASE_CPU[$w]=$(awk -v t="$CPU" -v n="${CARDS[$w]}" -v s="$SLICE" 'BEGIN {print t * n / s}')
+      BASE_RSS[$w]=$RSS BASE_HOW[$w]="slice, x${CARDS[$w]}/$SLICE"
+      prepareRunDir "$slice" "$runs/tool-slice"
+      measuredRuns "$RUNS" "$runs/tool-slice" "$runs/baseline-slice/expected" "$TOOL" || FAILED=1
+      ;;
+    none)
+      expected=$input/expected
+      BASE_HOW[$w]="not run"
+      ;;
+  esac
+
+  prepareRunDir "$input" "$runs/tool"
+  measuredRuns "$RUNS" "$runs/tool" "$expected" "$TOOL" || FAILED=1
+  TOOL_CPU[$w]=$CPU TOOL_RSS[$w]=$RSS
+  [[ -z $expected ]] && expected=$runs/tool/expected
+
+  prepareRunDir "$input" "$runs/floor"
+  measuredRuns "$RUNS" "$runs/floor" "$expected" "$FLOOR" "$decisions" || FAILED=1
+  FLOOR_CPU[$w]=$CPU FLOOR_RSS[$w]=$RSS
+
+  if [[ $w == misses ]] && ! grep -qx 'repaired cards: 0' "$runs/tool/stdout.txt"; then
+    echo "  misses: the tool repaired cards that are beyond every reference name" >&2
+    FAILED=1
+  fi
+}
+
+for w in "${WORKLOADS[@]}"; do
+  [[ -d $INPUT_DIR/$w ]] || { echo "unknown workload $w" >&2; exit 2; }
+  benchWorkload "$w"
+done
+
+mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k * 1024 / 1e6}'; }
+s() { [[ -n ${1:-} ]] && awk -v t="$1" 'BEGIN {printf(t < 10 ? "%.4f" : "%.1f", t)}' || echo -; }
+
+echo
+echo "Median CPU seconds (user + system) of $RUNS run(s), peak resident MB; $(date -u +%F)"
+echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
+echo "compiler: $("$(grep -m1 CMAKE_CXX_COMPILER:FILEPATH "$BUILD_DIR/CMakeCache.txt" | cut -d= -f2)" --version | head -1), Release"
+echo "commit: $(git -C "$ROOT_DIR" log -1 --format='%h %s')"
+printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' workload cards names tool MB floor MB baseline MB "baseline run"
+for w in "${WORKLOADS[@]}"; do
+  printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' "$w" "${CARDS[$w]}" "${NAMES[$w]}" \
+    "$(s "${TOOL_CPU[$w]}")" "$(mb "${TOOL_RSS[$w]}")" "$(s "${FLOOR_CPU[$w]}")" "$(mb "${FLOOR_RSS[$w]}")" \
+    "$(s "${BASE_CPU[$w]:-}")" "$([[ -n ${BASE_RSS[$w]:-} ]] && mb "${BASE_RSS[$w]}" || echo -)" "${BASE_HOW[$w]}"
+done
+
+echo
+# target NAME VALUE OP LIMIT TEXT: prints PASS or FAIL for VALUE OP LIMIT.
+target() {
+  local verdict
+  verdict=$(awk -v v="$2" -v l="$4" -v op="$3" 'BEGIN {print ((op == "<=" ? v <= l : v >= l) ? "PASS" : "FAIL")}')
+  [[ $verdict == FAIL ]] && FAILED=1
+  printf '%s  %-13s %s = %s (target %s %s)\n' "$verdict" "$1" "$5" "$(awk -v v="$2" 'BEGIN {printf "%.3g", v}')" "$3" "$4"
+}
+have() { local w; for w in "$@"; do [[ -n ${TOOL_CPU[$w]:-} ]] || return 1; done; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {print a / b}'; }
+extraMb() { awk -v a="$1" -v b="$2" 'BEGIN {print (a - b) * 1024 / 1e6}'; }
+
+if have collection; then
+  target collection "$(ratio "${TOOL_CPU[collection]}" "${FLOOR_CPU[collection]}")" "<=" 2.5 "tool / floor"
+  target collection "$(ratio "${BASE_CPU[collection]}" "${TOOL_CPU[collection]}")" ">=" 1000 "baseline (extrapolated) / tool"
+fi
+if have misses; then
+  target misses "$(ratio "${TOOL_CPU[misses]}" "${FLOOR_CPU[misses]}")" "<=" 10 "tool / floor"
+  target misses "$(ratio "${BASE_CPU[misses]}" "${TOOL_CPU[misses]}")" ">=" 1000 "baseline (extrapolated) / tool"
+fi
+have million collection &&
+  target million "$(ratio "${TOOL_CPU[million]}" "${TOOL_CPU[collection]}")" "<=" 12 "tool million / tool collection"
+have million && target million "$(mb "${TOOL_RSS[million]}")" "<=" 400 "tool peak MB"
+have collection collection-3k &&
+  target "30k names" "$(ratio "${TOOL_CPU[collection]}" "${TOOL_CPU[collection-3k]}")" "<=" 2 \
+    "tool collection / tool collection-3k"
+if have long; then
+  target long "$(ratio "${BASE_CPU[long]}" "${TOOL_CPU[long]}")" ">=" 20 "two-row baseline / tool"
+  target long "$(extraMb "${TOOL_RSS[long]}" "${FLOOR_RSS[long]}")" "<=" 8 "tool MB over the floor's"
+fi
+have deck && target deck "$(ratio "${BASE_CPU[deck]}" "${TOOL_CPU[deck]}")" ">=" 50 "baseline / tool"
+have huge-pair &&
+  target huge-pair "$(extraMb "${TOOL_RSS[huge-pair]}" "${FLOOR_RSS[huge-pair]}")" "<=" 8 "tool MB over the floor's"
+
+if ((FAILED)); then
+  echo "FAILED: see the lines above"
+  exit 1
+fi
+echo "all outputs identical, all targets met"

@@ -68,18 +68,39 @@ void restoreCards::restoreIndividualCards() {
   NameMatcher matcher(referenceList, L_TOLERANCE);
   // Duplicate names are common in real lists; each distinct name is matched
   // once. The keys point into cardList, which stays unchanged meanwhile.
+  // Names are matched a chunk of cards at a time, many together, which the
+  // matcher does much faster than one by one; each chunk's report lines are
+  // printed before the next chunk is matched, so they still show progress.
+  const std::size_t CHUNK = 16384;
   std::unordered_map<std::string_view, std::int64_t> decided;
-  for (const Cards& card : cardList) {
-    auto [entry, isNew] = decided.try_emplace(card.nameView(), -1);
-    if (isNew) entry->second = matcher.firstPassing(card.nameView());
-    if (entry->second < 0) continue;
+  std::vector<std::string_view> fresh;
+  std::vector<std::int64_t*> freshDecision, cardDecision;
+  for (std::size_t first = 0; first < cardList.size(); first += CHUNK) {
+    const std::size_t last = std::min(cardList.size(), first + CHUNK);
+    fresh.clear();
+    freshDecision.clear();
+    cardDecision.clear();
+    for (std::size_t i = first; i < last; ++i) {
+      auto [entry, isNew] = decided.try_emplace(cardList[i].nameView(), -1);
+      if (isNew) {
+        fresh.push_back(entry->first);
+        freshDecision.push_back(&entry->second);
+      }
+      cardDecision.push_back(&entry->second);
+    }
+    const std::vector<std::int64_t> answers = matcher.firstPassingEach(fresh);
+    for (std::size_t j = 0; j < answers.size(); ++j) *freshDecision[j] = answers[j];
 
-    const std::string& str = referenceList[static_cast<std::size_t>(entry->second)];
-    printReportLine("Repaired card: " + str + "\n");
-    ++repairedCardsAmount;
-    Cards repaired = card;
-    repaired.setName(str);
-    repairedCards.push_back(std::move(repaired));
+    for (std::size_t i = first; i < last; ++i) {
+      const std::int64_t position = *cardDecision[i - first];
+      if (position < 0) continue;
+      const std::string& str = referenceList[static_cast<std::size_t>(position)];
+      printReportLine("Repaired card: " + str + "\n");
+      ++repairedCardsAmount;
+      Cards repaired = cardList[i];
+      repaired.setName(str);
+      repairedCards.push_back(std::move(repaired));
+    }
   }
 }
 

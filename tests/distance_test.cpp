@@ -1,13 +1,16 @@
-// The edit distance: the restorer's own definition and the bounded fast kernel
-// must agree with each other and with a full matrix written out here.
+// The edit distance: the restorer's own definition and the bounded
+// bit-parallel kernels must agree with each other and with a full matrix
+// written out here, at every bound, on both sides of every 64-byte word edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "nameMatcher.h"
+#include "boundedDistance.h"
 #include "restoreCardsPeer.h"
 
 namespace {
@@ -22,6 +25,8 @@ int fullMatrixDistance(const std::string& a, const std::string& b) {
       m[i][j] = std::min({m[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1), m[i][j - 1] + 1, m[i - 1][j] + 1});
   return m[a.size()][b.size()];
 }
+
+std::int64_t expectedBounded(std::int64_t distance, std::int64_t bound) { return std::min(distance, bound + 1); }
 
 TEST(Distance, TableOfCases) {
   const struct {
@@ -39,38 +44,105 @@ TEST(Distance, TableOfCases) {
       {std::string("a\0b", 3), "ab", 1},    // a zero byte is a byte like any other
       {"kitten", "sitting", 3},
       {"\xFF\xFE", "\xFE\xFF", 2},
+      {std::string(64, 'a'), std::string(65, 'a'), 1},  // one row past a full word
+      {"x" + std::string(64, 'a'), std::string(64, 'a'), 1},
+      {std::string(200, 'a'), std::string(200, 'b'), 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a + " | " + c.b);
     EXPECT_EQ(c.d, restoreCardsPeer::distance(c.a, c.b));
     EXPECT_EQ(c.d, restoreCardsPeer::distance(c.b, c.a));
     EXPECT_EQ(c.d, fullMatrixDistance(c.a, c.b));
-    for (int bound = 0; bound <= c.d + 1; ++bound) {
-      EXPECT_EQ(std::min(c.d, bound + 1), boundedLevenshteinDistance(c.a, c.b, bound)) << "bound " << bound;
-      EXPECT_EQ(std::min(c.d, bound + 1), boundedLevenshteinDistance(c.b, c.a, bound)) << "bound " << bound;
+    for (int bound = -1; bound <= c.d + 1; ++bound) {
+      EXPECT_EQ(expectedBounded(c.d, bound), boundedLevenshteinDistance(c.a, c.b, bound)) << "bound " << bound;
+      EXPECT_EQ(expectedBounded(c.d, bound), boundedLevenshteinDistance(c.b, c.a, bound)) << "bound " << bound;
+    }
+    EXPECT_EQ(c.d, boundedLevenshteinDistance(c.a, c.b, std::numeric_limits<std::int64_t>::max()));
+  }
+}
+
+// Texts from two to four letters, often a copy of the other with a few
+// edits, so distances land just below, at and above every bound; lengths up
+// to 200 bytes cross the 64- and 128-byte word edges of both kernels.
+TEST(Distance, EveryBoundAgreesWithFullMatrix) {
+  std::mt19937 rng(20261220);
+  for (int round = 0; round < 400; ++round) {
+    const int alphabet = 2 + static_cast<int>(rng() % 3);
+    auto randomText = [&](std::size_t length) {
+      std::string s(length, 'a');
+      for (char& ch : s) ch = static_cast<char>('a' + rng() % alphabet);
+      return s;
+    };
+    std::string a = randomText(rng() % 201);
+    std::string b = a;
+    if (rng() % 3 == 0) {
+      b = randomText(rng() % 201);
+    } else {
+      for (int edits = static_cast<int>(rng() % 12); edits > 0; --edits) {
+        const std::size_t at = b.empty() ? 0 : rng() % b.size();
+        switch (rng() % 3) {
+          case 0: if (!b.empty()) b[at] = static_cast<char>('a' + rng() % alphabet); break;
+          case 1: b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>('a' + rng() % alphabet)); break;
+          default: if (!b.empty()) b.erase(at, 1); break;
+        }
+      }
+    }
+    SCOPED_TRACE(a + " | " + b);
+    const int expected = fullMatrixDistance(a, b);
+    ASSERT_EQ(expected, restoreCardsPeer::distance(a, b));
+    for (std::int64_t bound = 0; bound <= expected + 2; ++bound) {
+      ASSERT_EQ(expectedBounded(expected, bound), boundedLevenshteinDistance(a, b, bound)) << "bound " << bound;
+      ASSERT_EQ(expectedBounded(expected, bound), boundedLevenshteinDistance(b, a, bound)) << "bound " << bound;
     }
   }
 }
 
-// Long texts from a small alphabet cross the 64- and 128-byte word edges and
-// land on both sides of any bound.
-TEST(Distance, LongRandomTextsAgreeWithFullMatrix) {
-  std::mt19937 rng(20261220);
-  for (int round = 0; round < 200; ++round) {
-    auto randomText = [&](std::size_t length) {
-      std::string s(length, 'a');
-      for (char& ch : s) ch = static_cast<char>('a' + rng() % 3);
-      return s;
-    };
-    std::string a = randomText(rng() % 300);
-    std::string b = rng() % 2 ? randomText(rng() % 300) : a;
-    for (int edits = rng() % 8; edits > 0 && !b.empty(); --edits) b[rng() % b.size()] = 'x';
-    SCOPED_TRACE(std::to_string(a.size()) + " x " + std::to_string(b.size()));
-    int expected = fullMatrixDistance(a, b);
-    ASSERT_EQ(expected, restoreCardsPeer::distance(a, b));
-    for (std::int64_t bound : {std::int64_t{0}, std::int64_t{expected} - 1, std::int64_t{expected},
-                               std::int64_t{expected} + 1, std::int64_t{1000}}) {
-      ASSERT_EQ(std::min<std::int64_t>(expected, bound + 1), boundedLevenshteinDistance(a, b, bound)) << bound;
+// One pattern object serves many patterns and texts, as in the matcher: what
+// a long pattern leaves behind must not leak into a short one, nor the other
+// way round.
+TEST(LevenshteinPattern, ReassignedPatternsKeepNoTrace) {
+  std::mt19937 rng(5);
+  auto randomText = [&](std::size_t length) {
+    std::string s(length, 'a');
+    for (char& ch : s) ch = static_cast<char>("abcXYZ \xFF"[rng() % 8]);
+    return s;
+  };
+  LevenshteinPattern pattern;
+  for (int round = 0; round < 300; ++round) {
+    const std::string p = randomText(rng() % 2 ? rng() % 64 : 65 + rng() % 150);
+    pattern.assign(p);
+    ASSERT_EQ(p.size(), pattern.size());
+    for (int t = 0; t < 3; ++t) {
+      const std::string text = randomText(p.size() + rng() % 9 - std::min<std::size_t>(p.size(), 4));
+      const int expected = fullMatrixDistance(p, text);
+      const std::int64_t bound = static_cast<std::int64_t>(rng() % (expected + 3));
+      ASSERT_EQ(expectedBounded(expected, bound), pattern.boundedDistance(text, bound)) << p << " | " << text;
+    }
+  }
+}
+
+// Long texts go through the banded kernel, which starts narrow and widens:
+// close pairs are settled early, far ones only at the bound itself.
+TEST(Distance, LongTextsWithinAndBeyondTheBound) {
+  std::mt19937 rng(11);
+  auto randomText = [&](std::size_t length) {
+    std::string s(length, 'a');
+    for (char& ch : s) ch = static_cast<char>('a' + rng() % 4);
+    return s;
+  };
+  for (int round = 0; round < 4; ++round) {
+    const std::string a = randomText(1000 + rng() % 1000);
+    std::string near = a;
+    for (int edits = 0; edits < 20; ++edits) near[rng() % near.size()] = 'z';
+    near.insert(rng() % near.size(), "zz");
+    const std::string far = randomText(a.size());
+    const int nearDistance = restoreCardsPeer::distance(a, near);
+    const int farDistance = restoreCardsPeer::distance(a, far);
+    for (std::int64_t bound : {std::int64_t{nearDistance} - 1, std::int64_t{nearDistance}, std::int64_t{300},
+                               std::int64_t{farDistance} - 1, std::int64_t{farDistance}}) {
+      EXPECT_EQ(expectedBounded(nearDistance, bound), boundedLevenshteinDistance(a, near, bound)) << bound;
+      EXPECT_EQ(expectedBounded(nearDistance, bound), boundedLevenshteinDistance(near, a, bound)) << bound;
+      EXPECT_EQ(expectedBounded(farDistance, bound), boundedLevenshteinDistance(a, far, bound)) << bound;
     }
   }
 }

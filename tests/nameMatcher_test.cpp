@@ -1,5 +1,6 @@
 // The matching decision: the accepted distance per name length, and the fast
-// matcher against the plain walk over the reference list.
+// matcher, one name at a time and many at once, against the plain walk over
+// the reference list.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,46 +51,133 @@ TEST(LargestAcceptedDistance, FollowsSinglePrecisionNotDecimals) {
   }
 }
 
-// The straightforward walk the tool must agree with.
-std::int64_t plainFirstPassing(const std::string& name, const std::vector<std::string>& references) {
+// The straightforward walk the tool must agree with. Names whose length
+// differs by more than the limit are skipped: their distance is at least that
+// difference.
+std::int64_t plainFirstPassing(const std::string& name, const std::vector<std::string>& references,
+                               float tolerance = TOLERANCE) {
+  const float threshold = static_cast<float>(static_cast<float>(name.size()) * tolerance);
   for (std::size_t i = 0; i < references.size(); ++i) {
-    float threshold = static_cast<float>(static_cast<float>(name.size()) * TOLERANCE);
+    const std::size_t gap = name.size() > references[i].size() ? name.size() - references[i].size()
+                                                               : references[i].size() - name.size();
+    if (!(static_cast<float>(gap) < threshold)) continue;
     if (static_cast<float>(restoreCardsPeer::distance(name, references[i])) < threshold) return std::int64_t(i);
   }
   return -1;
 }
 
-TEST(NameMatcher, AgreesWithThePlainWalk) {
-  std::mt19937 rng(7);
-  auto randomText = [&](std::size_t length, int alphabet) {
+// Random edits from a small alphabet, so that results land on both sides of
+// the limit.
+class Mutator {
+ public:
+  explicit Mutator(std::uint32_t seed) : rng(seed) {}
+
+  std::string text(std::size_t length, int alphabet) {
     std::string s(length, 'a');
-    for (char& ch : s) ch = static_cast<char>('a' + rng() % alphabet);
+    for (char& ch : s) ch = letter(alphabet);
     return s;
-  };
-  auto mutate = [&](std::string s, int edits, int alphabet) {
+  }
+
+  std::string edited(std::string s, int edits, int alphabet) {
     for (; edits > 0; --edits) {
-      std::size_t at = s.empty() ? 0 : rng() % s.size();
+      const std::size_t at = s.empty() ? 0 : rng() % s.size();
       switch (rng() % 3) {
-        case 0: if (!s.empty()) s[at] = static_cast<char>('a' + rng() % alphabet); break;
-        case 1: s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>('a' + rng() % alphabet)); break;
+        case 0: if (!s.empty()) s[at] = letter(alphabet); break;
+        case 1: s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), letter(alphabet)); break;
         default: if (!s.empty()) s.erase(at, 1); break;
       }
     }
     return s;
-  };
+  }
+
+  std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); }
+
+ private:
+  char letter(int alphabet) { return static_cast<char>('a' + rng() % static_cast<std::uint32_t>(alphabet)); }
+  std::mt19937 rng;
+};
+
+TEST(NameMatcher, SmallListsAgreeWithThePlainWalk) {
+  Mutator random(7);
   for (int round = 0; round < 3000; ++round) {
-    int alphabet = 2 + static_cast<int>(rng() % 4);
-    std::size_t maxLength = round % 10 == 0 ? 160 : 20;
-    std::vector<std::string> references(rng() % 12);
-    for (auto& r : references) r = randomText(rng() % maxLength, alphabet);
-    if (!references.empty() && rng() % 3 == 0) references.push_back(references[rng() % references.size()]);
+    const int alphabet = 2 + static_cast<int>(random.below(4));
+    const std::size_t maxLength = round % 10 == 0 ? 160 : 20;
+    std::vector<std::string> references(random.below(12));
+    for (auto& r : references) r = random.text(random.below(static_cast<std::uint32_t>(maxLength)), alphabet);
+    if (!references.empty() && random.below(3) == 0) references.push_back(references[random.below(static_cast<std::uint32_t>(references.size()))]);
     NameMatcher matcher(references, TOLERANCE);
     for (int probe = 0; probe < 4; ++probe) {
-      std::string name = references.empty() || rng() % 4 == 0
-                             ? randomText(rng() % maxLength, alphabet)
-                             : mutate(references[rng() % references.size()], static_cast<int>(rng() % 8), alphabet);
+      const std::string name =
+          references.empty() || random.below(4) == 0
+              ? random.text(random.below(static_cast<std::uint32_t>(maxLength)), alphabet)
+              : random.edited(references[random.below(static_cast<std::uint32_t>(references.size()))],
+                              static_cast<int>(random.below(8)), alphabet);
       SCOPED_TRACE("round " + std::to_string(round) + " name " + name);
       ASSERT_EQ(plainFirstPassing(name, references), matcher.firstPassing(name));
+    }
+  }
+}
+
+// Lists long enough for the index of pieces: names made of a few syllables,
+// so that pieces recur in many names and share index buckets, with
+// duplicates, an empty name and a few names past 64 and 128 bytes. Card names
+// are copies with up to two edits more than their limit. Each matcher is
+// asked one name at a time (it builds its index part way through) and all
+// names at once in chunks of several sizes; every answer must be the plain
+// walk's.
+TEST(NameMatcher, IndexedListsAgreeWithThePlainWalk) {
+  for (const float tolerance : {TOLERANCE, 0.45f}) {
+    SCOPED_TRACE("tolerance " + std::to_string(tolerance));
+    Mutator random(static_cast<std::uint32_t>(tolerance * 1000));
+    const char* const syllables[] = {"ba", "ra", "bar", "ab", "cab", "a", "b", " ", "Ra", "rc"};
+    auto madeUpName = [&](std::size_t length) {
+      std::string s;
+      while (s.size() < length) s += syllables[random.below(10)];
+      s.resize(length);
+      return s;
+    };
+    std::vector<std::string> references;
+    for (int i = 0; i < 300; ++i) {
+      const std::uint32_t kind = random.below(20);
+      references.push_back(kind == 0 ? madeUpName(65 + random.below(140)) : madeUpName(1 + random.below(40)));
+    }
+    references.push_back("");
+    for (int i = 0; i < 15; ++i) references.push_back(references[random.below(300)]);
+
+    std::vector<std::string> cardNames;
+    for (int i = 0; i < 500; ++i) {
+      const std::uint32_t kind = random.below(10);
+      if (kind == 0) {
+        cardNames.push_back(madeUpName(random.below(50)));
+      } else if (kind == 1 && !cardNames.empty()) {
+        cardNames.push_back(cardNames[random.below(static_cast<std::uint32_t>(cardNames.size()))]);
+      } else {
+        const std::string& source = references[random.below(static_cast<std::uint32_t>(references.size()))];
+        const std::int64_t limit = largestAcceptedDistance(source.size(), tolerance);
+        const int edits = static_cast<int>(random.below(static_cast<std::uint32_t>(std::max<std::int64_t>(limit, 0) + 3)));
+        cardNames.push_back(random.edited(source, edits, 4));
+      }
+    }
+    cardNames.push_back("");
+
+    std::vector<std::int64_t> expected;
+    for (const std::string& name : cardNames) expected.push_back(plainFirstPassing(name, references, tolerance));
+
+    NameMatcher oneByOne(references, tolerance);
+    for (std::size_t i = 0; i < cardNames.size(); ++i) {
+      ASSERT_EQ(expected[i], oneByOne.firstPassing(cardNames[i])) << "name " << i << ": " << cardNames[i];
+    }
+    NameMatcher allAtOnce(references, tolerance);
+    EXPECT_TRUE(allAtOnce.firstPassingEach({}).empty());
+    for (std::size_t first = 0, chunk = 1; first < cardNames.size(); first += chunk, chunk = chunk * 3 + 1) {
+      const std::size_t last = std::min(cardNames.size(), first + chunk);
+      const std::vector<std::string_view> names(cardNames.begin() + static_cast<std::ptrdiff_t>(first),
+                                                cardNames.begin() + static_cast<std::ptrdiff_t>(last));
+      const std::vector<std::int64_t> answers = allAtOnce.firstPassingEach(names);
+      ASSERT_EQ(names.size(), answers.size());
+      for (std::size_t i = first; i < last; ++i) {
+        ASSERT_EQ(expected[i], answers[i - first]) << "name " << i << ": " << cardNames[i];
+      }
     }
   }
 }

@@ -1,0 +1,54 @@
+// Bounded Levenshtein distance by bit-parallel kernels: the exact distance of
+// two byte strings when it is at most a bound, and bound + 1 otherwise, so a
+// caller that only asks "within k?" never pays for the full matrix. Patterns
+// up to 64 bytes take one machine word per text byte; longer ones a band of
+// 64-row blocks around the diagonal, in memory linear in the lengths.
+// Pure: no I/O, no printing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// Levenshtein distance of a and b (bytes, unit costs) when it is at most
+// bound, otherwise bound + 1. A negative bound gives bound + 1.
+std::int64_t boundedLevenshteinDistance(std::string_view a, std::string_view b, std::int64_t bound);
+
+// A pattern prepared once for bounded distances to many texts: the per-byte
+// match masks are built when the pattern is assigned, not per text.
+class LevenshteinPattern {
+ public:
+  LevenshteinPattern() = default;
+  explicit LevenshteinPattern(std::string_view pattern) { assign(pattern); }
+
+  // Prepares for a new pattern, reusing the storage of the previous one. The
+  // pattern's bytes are not kept.
+  void assign(std::string_view pattern);
+
+  std::size_t size() const { return length; }
+
+  // Distance between the pattern and text when it is at most bound,
+  // otherwise bound + 1; same contract as boundedLevenshteinDistance.
+  std::int64_t boundedDistance(std::string_view text, std::int64_t bound) const;
+
+ private:
+  std::int64_t singleWordDistance(std::string_view text, std::int64_t bound) const;
+  std::int64_t bandedDistance(std::string_view text, std::int64_t bound) const;
+
+  std::size_t length = 0;
+  std::size_t blocks = 0;
+  // Patterns up to 64 bytes: bit i of wordMasks[c] is set where pattern[i] == c.
+  std::array<std::uint64_t, 256> wordMasks{};
+  // Longer patterns: the masks of byte c for block b are at
+  // blockMasks[slotOf[c] * blocks + b]; slot 0 is all zero, for bytes the
+  // pattern lacks, so only bytes that occur cost memory.
+  std::array<std::uint16_t, 256> slotOf{};
+  std::vector<std::uint64_t> blockMasks;
+  // The distinct bytes of the current pattern, to clear them on reassignment.
+  std::vector<unsigned char> usedBytes;
+  // Longer patterns: how often each byte occurs, for a lower bound that
+  // spares the band for texts of different byte counts.
+  std::array<std::uint64_t, 256> byteCounts{};
+};

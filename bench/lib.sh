@@ -25,6 +25,14 @@ buildBench() {
     bench-measure >>"$WORK_DIR/cmake.log" 2>&1 || { cat "$WORK_DIR/cmake.log"; return 1; }
 }
 
+# The commit the build comes from, and whether the sources in the working
+# tree differ from it (other work in progress is then measured too).
+sourceState() {
+  local changed
+  changed=$(git -C "$ROOT_DIR" status --porcelain --untracked-files=all -- src CMakeLists.txt | wc -l)
+  echo "$(git -C "$ROOT_DIR" log -1 --format='%h %s')$( ((changed)) && echo " (plus $changed uncommitted source changes)")"
+}
+
 # Writes the workloads into $INPUT_DIR unless they are there already from the
 # same generator binary.
 generateWorkloads() {

@@ -22,9 +22,9 @@ DATA=$WORK_DIR/plot/speed.dat
 
 measure() {
   mkdir -p "$WORK_DIR/plot"
+  echo "# runs $RUNS; cards tool_cpu_s baseline_measured_s baseline_extrapolated_s; $(sourceState)" >"$DATA"
   buildBench
   generateWorkloads
-  echo "# runs $RUNS; cards tool_cpu_s baseline_measured_s baseline_extrapolated_s" >"$DATA"
   local n input measured extrapolated expected perCard=""
   for n in "${SIZES[@]}"; do
     input=$INPUT_DIR/plot-$n

@@ -25,6 +25,7 @@ fi
 
 mkdir -p "$WORK_DIR"
 echo "building in $BUILD_DIR ..."
+SOURCE_STATE=$(sourceState)
 buildBench
 echo "generating workloads into $INPUT_DIR ..."
 generateWorkloads
@@ -114,7 +115,7 @@ echo
 echo "Median CPU seconds (user + system) of $RUNS run(s), peak resident MB; $(date -u +%F)"
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
 echo "compiler: $("$(grep -m1 CMAKE_CXX_COMPILER:FILEPATH "$BUILD_DIR/CMakeCache.txt" | cut -d= -f2)" --version | head -1), Release"
-echo "commit: $(git -C "$ROOT_DIR" log -1 --format='%h %s')"
+echo "commit: $SOURCE_STATE"
 printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' workload cards names tool MB floor MB baseline MB "baseline run"
 for w in "${WORKLOADS[@]}"; do
   printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' "$w" "${CARDS[$w]}" "${NAMES[$w]}" \

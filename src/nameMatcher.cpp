@@ -24,6 +24,9 @@ const std::size_t INDEXED_LENGTH = ReferenceIndex::MAX_NAME_LENGTH;
 // up k + 1 posting lists.
 const std::size_t SMALL_RANGE = 32;
 const std::uint32_t NO_NAME = std::numeric_limits<std::uint32_t>::max();
+// Building the index costs about as much per posting as scanning names costs
+// per name (measured: some 30 ns against 5).
+const std::uint64_t BUILD_COST_PER_POSTING = 6;
 
 std::int64_t magnitude(std::int64_t x) { return x < 0 ? -x : x; }
 
@@ -75,7 +78,10 @@ NameMatcher::NameMatcher(const std::vector<std::string>& names, float tolerance)
       bigramNameLength = std::max(bigramNameLength, length + pieceCount - 1);
     }
   }
-  indexCost = ReferenceIndex::postingCount(names, INDEXED_LENGTH, bigramNameLength);
+  const std::uint64_t postings = ReferenceIndex::postingCount(names, INDEXED_LENGTH, bigramNameLength);
+  // Postings are counted in 32 bits; beyond, names are only ever scanned.
+  indexCost = postings < std::numeric_limits<std::uint32_t>::max() ? postings * BUILD_COST_PER_POSTING
+                                                                   : std::numeric_limits<std::uint64_t>::max();
 }
 
 NameMatcher::Query NameMatcher::makeQuery(std::string_view cardName) const {
@@ -90,7 +96,7 @@ NameMatcher::Route NameMatcher::routeOf(const Query& query, std::size_t& rangeSi
   const std::size_t pieceCount = k + 1;
   const bool indexable = k >= 1 && n + k <= INDEXED_LENGTH && 2 * pieceCount <= n &&
                          (3 * pieceCount <= n || n + k <= bigramNameLength) &&
-                         indexCost < std::numeric_limits<std::uint32_t>::max();
+                         indexCost != std::numeric_limits<std::uint64_t>::max();
   if (!indexable) return Route::SCAN;
   const auto lo = std::lower_bound(distinctLengths.begin(), distinctLengths.end(), n - k);
   const auto hi = std::upper_bound(distinctLengths.begin(), distinctLengths.end(), n + k);
@@ -223,28 +229,29 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
 }
 
 // Adds to candidates, as tag << 32 | position, every name of the bucket that
-// holds the piece at byte at of the query's name within reach of the limit
-// and that its signature does not rule out.
+// holds the piece at byte at of the query's name at a position and of a
+// length within reach of the limit, unless its signature rules it out.
 void NameMatcher::collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag) const {
   const std::int64_t n = static_cast<std::int64_t>(query.name.size());
   const std::int64_t limit = query.limit;
   const std::uint64_t signature = query.signature;
-  index->forEachLength(bucket, static_cast<std::size_t>(n - limit), static_cast<std::size_t>(n + limit),
-                       [&](std::size_t length, ReferenceIndex::Range range) {
-    const std::int64_t lengthGap = static_cast<std::int64_t>(length) - n;
-    const unsigned allowedDifference = static_cast<unsigned>(2 * limit - magnitude(lengthGap));
+  const std::size_t lowest = at > static_cast<std::size_t>(limit) ? at - static_cast<std::size_t>(limit) : 0;
+  index->forEachPosition(bucket, lowest, at + static_cast<std::size_t>(limit),
+                         [&](std::size_t position, const ReferenceIndex::Postings& group) {
     // A piece that survives the edits moves by the length change of the
-    // edits before it; those after it make up the rest of the length gap,
-    // and both together cost at most the limit.
-    const std::int64_t slack = (limit - magnitude(lengthGap)) / 2;
-    const std::int64_t lowest = static_cast<std::int64_t>(at) + std::min<std::int64_t>(0, lengthGap) - slack;
-    const std::uint64_t positions = static_cast<std::uint64_t>(magnitude(lengthGap) + 2 * slack);
-    for (const ReferenceIndex::Posting* p = range.begin; p != range.end; ++p) {
-      // The signature test rejects nearly every posting, so its branch is
-      // well predicted, unlike that of the position test.
-      if (signatureDifference(signature, p->signature) > allowedDifference) continue;
-      if (static_cast<std::uint64_t>(std::int64_t{p->position} - lowest) > positions) continue;
-      candidates.push_back(tag << 32 | p->name);
+    // edits before it, shift; those after it make up the rest of the length
+    // gap, and both together cost at most the limit.
+    const std::int64_t shift = static_cast<std::int64_t>(position) - static_cast<std::int64_t>(at);
+    const std::int64_t rest = limit - magnitude(shift);
+    const std::size_t longest = static_cast<std::size_t>(n + shift + rest);
+    const ReferenceIndex::Postings postings =
+        ReferenceIndex::fromLength(group, static_cast<std::size_t>(std::max<std::int64_t>(0, n + shift - rest)));
+    for (std::size_t i = 0; i < postings.count && postings.lengths[i] <= longest; ++i) {
+      const std::int64_t lengthGap = std::int64_t{postings.lengths[i]} - n;
+      if (signatureDifference(signature, postings.signatures[i]) > static_cast<unsigned>(2 * limit - magnitude(lengthGap))) {
+        continue;
+      }
+      candidates.push_back(tag << 32 | postings.names[i]);
     }
   });
 }

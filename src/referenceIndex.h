@@ -2,9 +2,9 @@
 // finding the few names that can lie within k edits of a card name: split the
 // card name into k + 1 disjoint grams, and by pigeonhole any name within k
 // edits holds one of them unchanged, shifted by at most k. A gram's postings
-// are grouped by name length, each group in file order, so a search reads
-// only names of a length in reach, front to back, and can stop a group at the
-// first name it verifies.
+// are grouped by the byte at which the gram starts, each group ordered by
+// name length, so a search reads just the postings at a reachable position
+// and of a reachable length.
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -16,27 +16,22 @@
 
 class ReferenceIndex {
  public:
-  // One occurrence of a gram: in which name (its position in the list), how
-  // long that name is, at which byte the gram starts and the name's
-  // signature (nameSignature.h), kept here so that a search reads postings
-  // front to back instead of looking names up all over memory.
-  struct Posting {
-    std::uint32_t name;
-    std::uint16_t length;
-    std::uint16_t position;
-    std::uint64_t signature;
-  };
   // A gram of the searched name: where it starts and how many bytes it has.
   struct Piece {
     std::size_t position;
     std::size_t size;
   };
-  // Postings of one bucket, ordered by name length, then by position in the
-  // list. Grams sharing a bucket share its postings, so a range may hold a
-  // few foreign ones; callers verify every candidate anyway.
-  struct Range {
-    const Posting* begin;
-    const Posting* end;
+  // Postings of a bucket, as parallel arrays: for posting i, in which name
+  // the gram occurs (its position in the list), how long that name is and
+  // its signature (nameSignature.h), kept here so that a search reads
+  // postings front to back instead of looking names up all over memory.
+  // Grams sharing a bucket share its postings, so a few may be foreign;
+  // callers verify every candidate anyway.
+  struct Postings {
+    const std::uint32_t* names;
+    const std::uint8_t* lengths;
+    const std::uint64_t* signatures;
+    std::size_t count;
   };
 
   // Largest name length the index can hold.
@@ -68,31 +63,38 @@ class ReferenceIndex {
     return bucketOf(gramKey(name.data() + piece.position, piece.size));
   }
 
-  // Calls visit(length, range) for the postings of the bucket for names of
-  // each length from shortest to longest bytes that has any, in that order;
-  // together they are one stretch of memory, read front to back.
+  // Calls visit(position, postings) for the postings of the bucket whose
+  // gram starts at byte position of their name, for each such position from
+  // lowest to highest that has any, in that order. Each group is ordered by
+  // name length.
   template <typename Visit>
-  void forEachLength(std::size_t bucket, std::size_t shortest, std::size_t longest, Visit&& visit) const {
+  void forEachPosition(std::size_t bucket, std::size_t lowest, std::size_t highest, Visit&& visit) const {
     const std::uint32_t bucketEnd = buckets[bucket + 1].firstPosting;
-    const LengthStart* length = lengthStarts.data() + buckets[bucket].firstLength;
-    const LengthStart* lastLength = lengthStarts.data() + buckets[bucket + 1].firstLength;
-    while (length != lastLength && length->length < shortest) ++length;
-    for (; length != lastLength && length->length <= longest; ++length) {
-      const std::uint32_t end = length + 1 != lastLength ? length[1].firstPosting : bucketEnd;
-      visit(std::size_t{length->length}, Range{entries.data() + length->firstPosting, entries.data() + end});
+    const PositionStart* group = positionStarts.data() + buckets[bucket].firstGroup;
+    const PositionStart* lastGroup = positionStarts.data() + buckets[bucket + 1].firstGroup;
+    while (group != lastGroup && group->position < lowest) ++group;
+    for (; group != lastGroup && group->position <= highest; ++group) {
+      const std::uint32_t first = group->firstPosting;
+      const std::uint32_t end = group + 1 != lastGroup ? group[1].firstPosting : bucketEnd;
+      visit(std::size_t{group->position}, Postings{postingNames.data() + first, postingLengths.data() + first,
+                                                   postingSignatures.data() + first, end - first});
     }
   }
 
+  // The part of a group ordered by length from its first name of at least
+  // shortest bytes on.
+  static Postings fromLength(const Postings& group, std::size_t shortest);
+
  private:
-  // Where a bucket's postings and its entries in lengthStarts begin; the
+  // Where a bucket's postings and its entries in positionStarts begin; the
   // next bucket's values end them.
   struct Bucket {
     std::uint32_t firstPosting;
-    std::uint32_t firstLength;
+    std::uint32_t firstGroup;
   };
-  // Where the postings of one name length begin within a bucket.
-  struct LengthStart {
-    std::uint32_t length;
+  // Where the postings of one gram position begin within a bucket.
+  struct PositionStart {
+    std::uint32_t position;
     std::uint32_t firstPosting;
   };
 
@@ -102,13 +104,15 @@ class ReferenceIndex {
 
   int bucketBits;
   std::vector<Bucket> buckets;
-  std::vector<LengthStart> lengthStarts;
-  std::vector<Posting> entries;
+  std::vector<PositionStart> positionStarts;
+  std::vector<std::uint32_t> postingNames;
+  std::vector<std::uint8_t> postingLengths;
+  std::vector<std::uint64_t> postingSignatures;
   // Postings per gram, saturating, by a shorter hash of the gram: a table
   // small enough to stay in cache while pieces are chosen.
   std::vector<std::uint16_t> tally;
 
-  mutable std::vector<std::uint64_t> bestCost;
+  mutable std::vector<std::uint32_t> bestCost;
   mutable std::vector<std::uint8_t> choice;
   mutable std::vector<std::uint32_t> gramCost;
 };

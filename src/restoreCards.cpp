@@ -6,11 +6,11 @@
 #include <cstring>
 #include <fstream>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "cardLines.h"
 #include "check.h"
+#include "distinctNames.h"
 #include "helpMethods.h"
 #include "inputFile.h"
 #include "nameMatcher.h"
@@ -67,32 +67,29 @@ void restoreCards::readReference() {
 void restoreCards::restoreIndividualCards() {
   NameMatcher matcher(referenceList, L_TOLERANCE);
   // Duplicate names are common in real lists; each distinct name is matched
-  // once. The keys point into cardList, which stays unchanged meanwhile.
+  // once. The names point into cardList, which stays unchanged meanwhile.
   // Names are matched a chunk of cards at a time, many together, which the
   // matcher does much faster than one by one; each chunk's report lines are
   // printed before the next chunk is matched, so they still show progress.
   const std::size_t CHUNK = 16384;
-  std::unordered_map<std::string_view, std::int64_t> decided;
+  DistinctNames distinct;
+  std::vector<std::int64_t> decision;  // by number of the distinct name
   std::vector<std::string_view> fresh;
-  std::vector<std::int64_t*> freshDecision, cardDecision;
+  std::vector<std::size_t> cardNumber;
   for (std::size_t first = 0; first < cardList.size(); first += CHUNK) {
     const std::size_t last = std::min(cardList.size(), first + CHUNK);
     fresh.clear();
-    freshDecision.clear();
-    cardDecision.clear();
+    cardNumber.clear();
     for (std::size_t i = first; i < last; ++i) {
-      auto [entry, isNew] = decided.try_emplace(cardList[i].nameView(), -1);
-      if (isNew) {
-        fresh.push_back(entry->first);
-        freshDecision.push_back(&entry->second);
-      }
-      cardDecision.push_back(&entry->second);
+      const auto [number, isNew] = distinct.insert(cardList[i].nameView());
+      if (isNew) fresh.push_back(cardList[i].nameView());
+      cardNumber.push_back(number);
     }
     const std::vector<std::int64_t> answers = matcher.firstPassingEach(fresh);
-    for (std::size_t j = 0; j < answers.size(); ++j) *freshDecision[j] = answers[j];
+    decision.insert(decision.end(), answers.begin(), answers.end());
 
     for (std::size_t i = first; i < last; ++i) {
-      const std::int64_t position = *cardDecision[i - first];
+      const std::int64_t position = decision[cardNumber[i - first]];
       if (position < 0) continue;
       const std::string& str = referenceList[static_cast<std::size_t>(position)];
       printReportLine("Repaired card: " + str + "\n");

@@ -119,12 +119,13 @@ TEST(NameMatcher, SmallListsAgreeWithThePlainWalk) {
 }
 
 // Lists long enough for the index of pieces: names made of a few syllables,
-// so that pieces recur in many names and share index buckets, with
-// duplicates, an empty name and a few names past 64 and 128 bytes. Card names
-// are copies with up to two edits more than their limit. Each matcher is
-// asked one name at a time (it builds its index part way through) and all
-// names at once in chunks of several sizes; every answer must be the plain
-// walk's.
+// so that pieces recur in many names and share index buckets, most of them of
+// similar lengths (a matcher builds its index once scanning the names of a
+// length range has cost about as much), with duplicates, an empty name and a
+// few names past 64 and 128 bytes. Card names are copies with up to two edits
+// more than their limit. Each matcher is asked one name at a time (it builds
+// its index part way through) and all names at once in chunks of several
+// sizes; every answer must be the plain walk's.
 TEST(NameMatcher, IndexedListsAgreeWithThePlainWalk) {
   for (const float tolerance : {TOLERANCE, 0.45f}) {
     SCOPED_TRACE("tolerance " + std::to_string(tolerance));
@@ -137,12 +138,14 @@ TEST(NameMatcher, IndexedListsAgreeWithThePlainWalk) {
       return s;
     };
     std::vector<std::string> references;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 500; ++i) {
       const std::uint32_t kind = random.below(20);
-      references.push_back(kind == 0 ? madeUpName(65 + random.below(140)) : madeUpName(1 + random.below(40)));
+      references.push_back(kind == 0   ? madeUpName(65 + random.below(140))
+                           : kind <= 3 ? madeUpName(1 + random.below(40))
+                                       : madeUpName(9 + random.below(8)));
     }
     references.push_back("");
-    for (int i = 0; i < 15; ++i) references.push_back(references[random.below(300)]);
+    for (int i = 0; i < 15; ++i) references.push_back(references[random.below(500)]);
 
     std::vector<std::string> cardNames;
     for (int i = 0; i < 500; ++i) {

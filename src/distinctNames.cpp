@@ -1,0 +1,31 @@
+#include "distinctNames.h"
+
+#include <functional>
+
+std::pair<std::size_t, bool> DistinctNames::insert(std::string_view name) {
+  // At most half full, so probe runs stay short.
+  if (2 * (names.size() + 1) > slots.size()) grow();
+  const std::uint64_t hash = std::hash<std::string_view>{}(name);
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    Slot& slot = slots[at];
+    if (slot.number == EMPTY) {
+      slot = Slot{hash, names.size()};
+      names.push_back(name);
+      return {slot.number, true};
+    }
+    if (slot.hash == hash && names[slot.number] == name) return {slot.number, false};
+  }
+}
+
+void DistinctNames::grow() {
+  std::vector<Slot> old(slots.empty() ? 16 : 2 * slots.size(), Slot{0, EMPTY});
+  old.swap(slots);
+  const std::size_t mask = slots.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.number == EMPTY) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots[at].number != EMPTY) at = (at + 1) & mask;
+    slots[at] = slot;
+  }
+}

@@ -1,0 +1,33 @@
+// Numbers the distinct names of a list in order of first appearance, so that
+// each name is matched once however often it recurs. An open-addressing
+// table of hashes: no allocation per name, unlike a node-based map.
+// Pure: no I/O, no printing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class DistinctNames {
+ public:
+  // The number of name (0, 1, 2, ... in order of first appearance) and
+  // whether name is new. Keeps the view, so the bytes it points to must
+  // outlive the table unchanged.
+  std::pair<std::size_t, bool> insert(std::string_view name);
+
+  std::size_t size() const { return names.size(); }
+
+ private:
+  struct Slot {
+    std::uint64_t hash;
+    std::size_t number;  // EMPTY when free
+  };
+  static constexpr std::size_t EMPTY = ~std::size_t{0};
+
+  void grow();
+
+  std::vector<Slot> slots;
+  std::vector<std::string_view> names;
+};

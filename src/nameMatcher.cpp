@@ -68,6 +68,15 @@ NameMatcher::NameMatcher(const std::vector<std::string>& names, float tolerance)
   }
   lengthStart.push_back(byLength.size());
 
+  // Names to verify are read from all over the list; packed into one buffer,
+  // short ones mostly stay in cache.
+  packedStart.reserve(names.size() + 1);
+  for (const std::string& name : names) {
+    packedStart.push_back(packedNames.size());
+    if (name.size() <= INDEXED_LENGTH) packedNames += name;
+  }
+  packedStart.push_back(packedNames.size());
+
   // Card names too short for k + 1 grams of 3 bytes need 2-byte grams, and
   // only from names within reach of such card names.
   for (std::size_t length = 1; length <= INDEXED_LENGTH; ++length) {
@@ -206,6 +215,11 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
   return answers;
 }
 
+std::string_view NameMatcher::nameOf(std::uint32_t id) const {
+  if (packedStart[id + 1] == packedStart[id] && !names[id].empty()) return names[id];
+  return std::string_view(packedNames.data() + packedStart[id], packedStart[id + 1] - packedStart[id]);
+}
+
 // Every name of a length within the limit, each length in file order; a
 // length's walk stops at the best position found so far.
 std::int64_t NameMatcher::scanLengths(const Query& query) const {
@@ -219,7 +233,7 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
     for (std::size_t i = lengthStart[bucket]; i < lengthStart[bucket + 1] && byLength[i] < best; ++i) {
       const std::uint32_t id = byLength[i];
       if (provablyFartherThan(query.signature, n, signatures[id], *it, query.limit)) continue;
-      if (pattern.boundedDistance(names[id], query.limit) <= query.limit) {
+      if (pattern.boundedDistance(nameOf(id), query.limit) <= query.limit) {
         best = id;
         break;
       }
@@ -268,7 +282,7 @@ std::int64_t NameMatcher::firstVerified(const Query& query, std::uint64_t* first
       prepared = true;
     }
     const std::uint32_t id = static_cast<std::uint32_t>(*c);
-    if (pattern.boundedDistance(names[id], query.limit) <= query.limit) return id;
+    if (pattern.boundedDistance(nameOf(id), query.limit) <= query.limit) return id;
   }
   return -1;
 }

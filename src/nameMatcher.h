@@ -55,10 +55,15 @@ class NameMatcher {
   std::int64_t scanLengths(const Query& query) const;
   void collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag) const;
   std::int64_t firstVerified(const Query& query, std::uint64_t* first, std::uint64_t* last) const;
+  std::string_view nameOf(std::uint32_t id) const;
 
   const std::vector<std::string>& names;
   float tolerance;
   std::vector<std::uint64_t> signatures;
+  // The names of up to ReferenceIndex::MAX_NAME_LENGTH bytes, one after the
+  // other: names[i] is packedNames[packedStart[i] .. packedStart[i + 1]).
+  std::string packedNames;
+  std::vector<std::size_t> packedStart;
   // Positions of the names ordered by length, then by position; the names of
   // length distinctLengths[i] are byLength[lengthStart[i] .. lengthStart[i + 1]).
   std::vector<std::uint32_t> byLength;

@@ -95,7 +95,8 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
   for (std::size_t c = 0; c < 256; ++c) {
     countDifference += byteCounts[c] > textCounts[c] ? byteCounts[c] - textCounts[c] : textCounts[c] - byteCounts[c];
   }
-  const std::int64_t lowerBound = static_cast<std::int64_t>((countDifference + static_cast<std::uint64_t>(gap) + 1) / 2);
+  const std::uint64_t twiceLowerBound = countDifference + static_cast<std::uint64_t>(gap);
+  const std::int64_t lowerBound = static_cast<std::int64_t>((twiceLowerBound + 1) / 2);
   if (lowerBound > bound) return bound + 1;
 
   // A narrow band settles close pairs cheaply; it doubles while it is not

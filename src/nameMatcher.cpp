@@ -250,8 +250,7 @@ void NameMatcher::collectCandidates(const Query& query, std::size_t bucket, std:
   const std::int64_t limit = query.limit;
   const std::uint64_t signature = query.signature;
   const std::size_t lowest = at > static_cast<std::size_t>(limit) ? at - static_cast<std::size_t>(limit) : 0;
-  index->forEachPosition(bucket, lowest, at + static_cast<std::size_t>(limit),
-                         [&](std::size_t position, const ReferenceIndex::Postings& group) {
+  auto collectGroup = [&](std::size_t position, const ReferenceIndex::Postings& group) {
     // A piece that survives the edits moves by the length change of the
     // edits before it, shift; those after it make up the rest of the length
     // gap, and both together cost at most the limit.
@@ -262,12 +261,12 @@ void NameMatcher::collectCandidates(const Query& query, std::size_t bucket, std:
         ReferenceIndex::fromLength(group, static_cast<std::size_t>(std::max<std::int64_t>(0, n + shift - rest)));
     for (std::size_t i = 0; i < postings.count && postings.lengths[i] <= longest; ++i) {
       const std::int64_t lengthGap = std::int64_t{postings.lengths[i]} - n;
-      if (signatureDifference(signature, postings.signatures[i]) > static_cast<unsigned>(2 * limit - magnitude(lengthGap))) {
-        continue;
-      }
+      const unsigned allowedDifference = static_cast<unsigned>(2 * limit - magnitude(lengthGap));
+      if (signatureDifference(signature, postings.signatures[i]) > allowedDifference) continue;
       candidates.push_back(tag << 32 | postings.names[i]);
     }
-  });
+  };
+  index->forEachPosition(bucket, lowest, at + static_cast<std::size_t>(limit), collectGroup);
 }
 
 // The first name in file order among the candidates [first, last) (in their

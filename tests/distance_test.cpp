@@ -80,9 +80,10 @@ TEST(Distance, EveryBoundAgreesWithFullMatrix) {
     } else {
       for (int edits = static_cast<int>(rng() % 12); edits > 0; --edits) {
         const std::size_t at = b.empty() ? 0 : rng() % b.size();
+        const char letter = static_cast<char>('a' + rng() % alphabet);
         switch (rng() % 3) {
-          case 0: if (!b.empty()) b[at] = static_cast<char>('a' + rng() % alphabet); break;
-          case 1: b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>('a' + rng() % alphabet)); break;
+          case 0: if (!b.empty()) b[at] = letter; break;
+          case 1: b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), letter); break;
           default: if (!b.empty()) b.erase(at, 1); break;
         }
       }

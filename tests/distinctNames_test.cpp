@@ -16,7 +16,8 @@ TEST(DistinctNames, NumbersInOrderOfFirstAppearance) {
   const struct {
     std::size_t number;
     bool isNew;
-  } expected[] = {{0, true}, {1, true}, {0, false}, {2, true}, {3, true}, {2, false}, {4, true}, {4, false}, {1, false}};
+  } expected[] = {{0, true},  {1, true}, {0, false}, {2, true}, {3, true},
+                  {2, false}, {4, true}, {4, false}, {1, false}};
   DistinctNames distinct;
   for (std::size_t i = 0; i < std::size(names); ++i) {
     SCOPED_TRACE("name " + std::to_string(i));

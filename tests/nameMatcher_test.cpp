@@ -104,7 +104,9 @@ TEST(NameMatcher, SmallListsAgreeWithThePlainWalk) {
     const std::size_t maxLength = round % 10 == 0 ? 160 : 20;
     std::vector<std::string> references(random.below(12));
     for (auto& r : references) r = random.text(random.below(static_cast<std::uint32_t>(maxLength)), alphabet);
-    if (!references.empty() && random.below(3) == 0) references.push_back(references[random.below(static_cast<std::uint32_t>(references.size()))]);
+    if (!references.empty() && random.below(3) == 0) {
+      references.push_back(references[random.below(static_cast<std::uint32_t>(references.size()))]);
+    }
     NameMatcher matcher(references, TOLERANCE);
     for (int probe = 0; probe < 4; ++probe) {
       const std::string name =
@@ -157,7 +159,8 @@ TEST(NameMatcher, IndexedListsAgreeWithThePlainWalk) {
       } else {
         const std::string& source = references[random.below(static_cast<std::uint32_t>(references.size()))];
         const std::int64_t limit = largestAcceptedDistance(source.size(), tolerance);
-        const int edits = static_cast<int>(random.below(static_cast<std::uint32_t>(std::max<std::int64_t>(limit, 0) + 3)));
+        const std::int64_t mostEdits = std::max<std::int64_t>(limit, 0) + 2;
+        const int edits = static_cast<int>(random.below(static_cast<std::uint32_t>(mostEdits + 1)));
         cardNames.push_back(random.edited(source, edits, 4));
       }
     }

@@ -49,7 +49,9 @@ TEST(NameSignature, NeverRulesOutANameWithinTheLimit) {
     };
     const std::string a = randomText(rng() % 40);
     std::string b = rng() % 2 ? randomText(rng() % 40) : a;
-    for (int edits = static_cast<int>(rng() % 4); edits > 0 && !b.empty(); --edits) b[rng() % b.size()] = alphabet[rng() % alphabet.size()];
+    for (int edits = static_cast<int>(rng() % 4); edits > 0 && !b.empty(); --edits) {
+      b[rng() % b.size()] = alphabet[rng() % alphabet.size()];
+    }
     const int distance = restoreCardsPeer::distance(a, b);
     SCOPED_TRACE(a + " | " + b);
     ASSERT_FALSE(provablyFartherThan(nameSignature(a), a.size(), nameSignature(b), b.size(), distance));

@@ -65,7 +65,7 @@ set ylabel "CPU seconds (user + system)"
 set grid xtics ytics mxtics mytics
 set key below left Left reverse maxrows 3 box
 set bmargin 8
-set offsets 0, 0, graph 0.08, 0
+set offsets 0, 0, graph 0.08, graph 0.08
 seconds(t) = t < 10 ? sprintf("%.2g s", t) : sprintf("%.0f s", t)
 plot "$DATA" using 1:3 with linespoints lw 2 pt 7 lc rgb "#c0392b" title "baseline, measured (median of $RUNS up to 1,000 cards, 1 run at 10,000)", \
      "$DATA" using 1:4 with linespoints lw 2 pt 6 dt 2 lc rgb "#c0392b" title "baseline, extrapolated linearly from its time per card at 10,000", \

@@ -190,10 +190,11 @@ std::int64_t LevenshteinPattern::bandedDistance(std::string_view text, std::int6
                                       last == blockCount - 1 ? patternBottomBit : TOP_BIT);
 
     // Within a block a row is at most one above the row below it, and from
-    // row i the end is still |(n - i) - (m - j)| steps away.
+    // row i the end is still |(n - i) - (m - j)| steps away. The first block
+    // answers for row 0 too: a path may still run along it.
     const std::int64_t endDiagonalRow = delta + j;
     while (first <= last) {
-      const std::int64_t topOfFirst = WORD * first + 1;
+      const std::int64_t topOfFirst = first == 0 ? 0 : WORD * first + 1;
       const std::int64_t lowest =
           state[first].score - lastRowOf(first) + std::max(endDiagonalRow, 2 * topOfFirst - endDiagonalRow);
       if (lowest <= bound) break;

@@ -47,6 +47,9 @@ TEST(Distance, TableOfCases) {
       {std::string(64, 'a'), std::string(65, 'a'), 1},  // one row past a full word
       {"x" + std::string(64, 'a'), std::string(64, 'a'), 1},
       {std::string(200, 'a'), std::string(200, 'b'), 200},
+      // Insertions before the first byte: the path runs along row 0 first.
+      {std::string(70, 'a'), std::string(5, 'b') + std::string(70, 'a'), 5},
+      {std::string(70, 'a') + std::string(5, 'b'), std::string(70, 'a'), 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a + " | " + c.b);

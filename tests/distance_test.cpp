@@ -90,6 +90,10 @@ TEST(Distance, EveryBoundAgreesWithFullMatrix) {
           default: if (!b.empty()) b.erase(at, 1); break;
         }
       }
+      // Edits bunched at either end, some of a letter the other text lacks,
+      // make the best path run along the first or last row or column.
+      if (rng() % 4 == 0) b.insert(rng() % 2 ? 0 : b.size(), rng() % 2 ? randomText(1 + rng() % 8) : "zzz");
+      if (rng() % 4 == 0) b.erase(rng() % 2 ? 0 : b.size() - std::min<std::size_t>(b.size(), 6), 6);
     }
     SCOPED_TRACE(a + " | " + b);
     const int expected = fullMatrixDistance(a, b);

@@ -70,20 +70,28 @@ void restoreCards::restoreIndividualCards() {
   // once. The names point into cardList, which stays unchanged meanwhile.
   // Names are matched a chunk of cards at a time, many together, which the
   // matcher does much faster than one by one; each chunk's report lines are
-  // printed before the next chunk is matched, so they still show progress.
-  const std::size_t CHUNK = 16384;
+  // printed before the next chunk is matched, so they still show progress. A
+  // chunk also ends after a few long new names, whose matching takes longest.
+  const std::size_t CHUNK_CARDS = 16384;
+  const std::size_t CHUNK_NAME_BYTES = 1 << 20;
   DistinctNames distinct;
   std::vector<std::int64_t> decision;  // by number of the distinct name
   std::vector<std::string_view> fresh;
   std::vector<std::size_t> cardNumber;
-  for (std::size_t first = 0; first < cardList.size(); first += CHUNK) {
-    const std::size_t last = std::min(cardList.size(), first + CHUNK);
+  std::size_t last = 0;
+  while (last < cardList.size()) {
+    const std::size_t first = last;
     fresh.clear();
     cardNumber.clear();
-    for (std::size_t i = first; i < last; ++i) {
-      const auto [number, isNew] = distinct.insert(cardList[i].nameView());
-      if (isNew) fresh.push_back(cardList[i].nameView());
+    std::size_t freshBytes = 0;
+    while (last < cardList.size() && last - first < CHUNK_CARDS && freshBytes < CHUNK_NAME_BYTES) {
+      const auto [number, isNew] = distinct.insert(cardList[last].nameView());
+      if (isNew) {
+        fresh.push_back(cardList[last].nameView());
+        freshBytes += fresh.back().size();
+      }
       cardNumber.push_back(number);
+      ++last;
     }
     const std::vector<std::int64_t> answers = matcher.firstPassingEach(fresh);
     decision.insert(decision.end(), answers.begin(), answers.end());

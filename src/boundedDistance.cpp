@@ -16,6 +16,8 @@ const std::int64_t WORD = 64;
 const std::uint64_t ALL_ONES = ~std::uint64_t{0};
 const std::uint64_t TOP_BIT = std::uint64_t{1} << 63;
 
+std::int64_t magnitudeOf(std::int64_t x) { return x < 0 ? -x : x; }
+
 // Advances one 64-row block by one text column. hin is the horizontal
 // difference entering the block's top row (-1, 0 or +1); the result is the one
 // leaving the row marked by bottomBit.
@@ -59,6 +61,7 @@ void LevenshteinPattern::assign(std::string_view pattern) {
     }
     return;
   }
+  longPattern.assign(pattern);
   std::uint16_t slots = 0;
   for (char ch : pattern) {
     const unsigned char c = static_cast<unsigned char>(ch);
@@ -103,7 +106,7 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
   // enough, and goes straight to the bound when that is near.
   std::int64_t band = std::min(bound, std::max<std::int64_t>({gap, lowerBound, 32}));
   for (;;) {
-    const std::int64_t distance = bandedDistance(text, band);
+    const std::int64_t distance = bandedDistance(text, band, textCounts);
     if (distance <= band) return distance;
     if (band == bound) return bound + 1;
     band = band > bound / 3 ? bound : band * 2;
@@ -143,13 +146,18 @@ std::int64_t LevenshteinPattern::singleWordDistance(std::string_view text, std::
 // meeting that band are computed; leading blocks are also dropped once every
 // cell in them provably ends above the bound.
 //
+// The end is at least as far as half the difference of the byte counts of
+// what is left of the pattern and the text, plus half the length difference,
+// which drops blocks early when the two differ in their make-up.
+//
 // Cells next to the computed region are taken to grow by one per step
 // (horizontally above the first block, vertically into a newly added last
 // block). Those are costs of real paths, so every computed value is the cost of
 // some path and never below the true distance, and an optimal path of cost at
 // most bound runs entirely inside the region, where the values along it are
 // exact. Hence the result is exact whenever it is at most bound.
-std::int64_t LevenshteinPattern::bandedDistance(std::string_view text, std::int64_t bound) const {
+std::int64_t LevenshteinPattern::bandedDistance(std::string_view text, std::int64_t bound,
+                                               const std::array<std::uint64_t, 256>& textCounts) const {
   const std::int64_t n = static_cast<std::int64_t>(length);
   const std::int64_t m = static_cast<std::int64_t>(text.size());
   const std::int64_t blockCount = static_cast<std::int64_t>(blocks);
@@ -166,6 +174,23 @@ std::int64_t LevenshteinPattern::bandedDistance(std::string_view text, std::int6
     std::int64_t score = 0;  // value of the block's last row
   };
   std::vector<Block> state(blocks);
+
+  // Byte counts of the pattern from row patternLeftFrom on and of the text
+  // from the current column on, and the sum of their differences.
+  std::array<std::int64_t, 256> patternLeft, textLeft;
+  std::int64_t countGap = 0;
+  for (std::size_t c = 0; c < 256; ++c) {
+    patternLeft[c] = static_cast<std::int64_t>(byteCounts[c]);
+    textLeft[c] = static_cast<std::int64_t>(textCounts[c]);
+    countGap += magnitudeOf(patternLeft[c] - textLeft[c]);
+  }
+  std::int64_t patternLeftFrom = 0;
+  auto take = [&countGap](std::int64_t& count, std::int64_t other) {
+    const std::int64_t before = magnitudeOf(count - other);
+    --count;
+    countGap += magnitudeOf(count - other) - before;
+  };
+
   std::int64_t first = 0;
   std::int64_t last = blockOfRow(std::min(n, 1 + highDiagonal));
   for (std::int64_t b = 0; b <= last; ++b) state[b].score = lastRowOf(b);
@@ -189,15 +214,26 @@ std::int64_t LevenshteinPattern::bandedDistance(std::string_view text, std::int6
     state[last].score += advanceBlock(state[last].VP, state[last].VN, Eq[last], h,
                                       last == blockCount - 1 ? patternBottomBit : TOP_BIT);
 
+    const unsigned char column = static_cast<unsigned char>(text[j - 1]);
+    take(textLeft[column], patternLeft[column]);
+
     // Within a block a row is at most one above the row below it, and from
-    // row i the end is still |(n - i) - (m - j)| steps away. The first block
-    // answers for row 0 too: a path may still run along it.
+    // row i the end is still |(n - i) - (m - j)| steps away, or half the
+    // count difference left from there, which shrinks by at most half a step
+    // per row. The first block answers for row 0 too: a path may still run
+    // along it.
     const std::int64_t endDiagonalRow = delta + j;
     while (first <= last) {
       const std::int64_t topOfFirst = first == 0 ? 0 : WORD * first + 1;
-      const std::int64_t lowest =
-          state[first].score - lastRowOf(first) + std::max(endDiagonalRow, 2 * topOfFirst - endDiagonalRow);
-      if (lowest <= bound) break;
+      for (; patternLeftFrom < topOfFirst; ++patternLeftFrom) {
+        const unsigned char row = static_cast<unsigned char>(longPattern[static_cast<std::size_t>(patternLeftFrom)]);
+        take(patternLeft[row], textLeft[row]);
+      }
+      const std::int64_t fromLastRow = state[first].score - lastRowOf(first);
+      const std::int64_t lowest = fromLastRow + std::max(endDiagonalRow, 2 * topOfFirst - endDiagonalRow);
+      const std::int64_t twiceLowestByCounts = 2 * fromLastRow + countGap + topOfFirst +
+                                               std::max(endDiagonalRow, 2 * topOfFirst - endDiagonalRow);
+      if (lowest <= bound && twiceLowestByCounts <= 2 * bound) break;
       ++first;
     }
     if (first > last) return bound + 1;

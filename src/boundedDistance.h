@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,7 +36,8 @@ class LevenshteinPattern {
 
  private:
   std::int64_t singleWordDistance(std::string_view text, std::int64_t bound) const;
-  std::int64_t bandedDistance(std::string_view text, std::int64_t bound) const;
+  std::int64_t bandedDistance(std::string_view text, std::int64_t bound,
+                              const std::array<std::uint64_t, 256>& textCounts) const;
 
   std::size_t length = 0;
   std::size_t blocks = 0;
@@ -48,7 +50,8 @@ class LevenshteinPattern {
   std::vector<std::uint64_t> blockMasks;
   // The distinct bytes of the current pattern, to clear them on reassignment.
   std::vector<unsigned char> usedBytes;
-  // Longer patterns: how often each byte occurs, for a lower bound that
-  // spares the band for texts of different byte counts.
+  // Longer patterns: the bytes themselves and how often each occurs, for
+  // lower bounds from byte counts that spare all or part of the band.
+  std::string longPattern;
   std::array<std::uint64_t, 256> byteCounts{};
 };

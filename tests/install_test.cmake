@@ -49,7 +49,7 @@ endif()
 if(EXISTS ${binary})
   # A near miss, a card no name fits, and an empty reference line, which
   # must not repair the empty card.
-  file(WRITE ${runDir}/scrambled.txt "Grey Wlof|G|1|Creature|3\nXylophone Dragon|5BB|7|Creature|1\n\n")
+  file(WRITE ${runDir}/scrambled.txt "Grey Wlof|B|1|Beast|3\nXylophone Dragon|5DD|7|Beast|1\n\n")
   file(WRITE ${runDir}/reference.txt "\nGrey Wolf\n")
   execute_process(
     COMMAND ${binary}
@@ -61,9 +61,9 @@ if(EXISTS ${binary})
   expectEqual("standard output" "Repaired card: Grey Wolf\nscrambled cards: 3\nrepaired cards: 1\n" "${out}")
   expectEqual("standard error" "" "${err}")
   file(READ ${runDir}/repairedCards.txt repaired)
-  expectEqual("repairedCards.txt" "Grey Wolf|G|1|Creature|3\n" "${repaired}")
+  expectEqual("repairedCards.txt" "Grey Wolf|B|1|Beast|3\n" "${repaired}")
   file(READ ${runDir}/scrambledList.txt scrambledList)
-  expectEqual("scrambledList.txt" "Grey Wlof|G|1|Creature|3\nXylophone Dragon|5BB|7|Creature|1\n||||\n" "${scrambledList}")
+  expectEqual("scrambledList.txt" "Grey Wlof|B|1|Beast|3\nXylophone Dragon|5DD|7|Beast|1\n||||\n" "${scrambledList}")
 endif()
 
 if(failures)

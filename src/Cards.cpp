@@ -15,15 +15,16 @@ Cards::Cards(std::string_view name, std::string_view mana, std::string_view cmc,
   }
 }
 
+std::size_t Cards::fieldBegin(Field f) const { return f == NAME ? 0 : separator[f - 1] + 1; }
+std::size_t Cards::fieldEnd(Field f) const { return f == COUNT ? line.size() : separator[f]; }
+
 std::string_view Cards::field(Field f) const {
-  std::size_t begin = f == NAME ? 0 : separator[f - 1] + 1;
-  std::size_t end = f == COUNT ? line.size() : separator[f];
-  return std::string_view(line).substr(begin, end - begin);
+  return std::string_view(line).substr(fieldBegin(f), fieldEnd(f) - fieldBegin(f));
 }
 
 void Cards::replaceField(Field f, std::string_view value) {
-  std::size_t begin = f == NAME ? 0 : separator[f - 1] + 1;
-  std::size_t end = f == COUNT ? line.size() : separator[f];
+  const std::size_t begin = fieldBegin(f);
+  const std::size_t end = fieldEnd(f);
   line.replace(begin, end - begin, value);
   // Shift the separators after the field by the change in its length;
   // unsigned wrap-around makes a shrinking field come out right too.

@@ -40,6 +40,8 @@ class Cards {
  private:
   enum Field { NAME, MANA, CMC, TYPE, COUNT, FIELDS };
 
+  std::size_t fieldBegin(Field f) const;
+  std::size_t fieldEnd(Field f) const;
   std::string_view field(Field f) const;
   void replaceField(Field f, std::string_view value);
 

@@ -33,14 +33,12 @@ generateWorkloads
 declare -A TOOL_CPU TOOL_RSS FLOOR_CPU FLOOR_RSS BASE_CPU BASE_RSS BASE_HOW CARDS NAMES
 FAILED=0
 
-# The baseline's way of running on each workload: "full" (whole workload,
-# full matrix), "two-row" (whole workload, two rows), "slice:FIRST" (1,000
-# cards from card FIRST on, full matrix) or "none" (a pair of 1 MB names: the
-# answer is known by construction and checked instead).
+# The baseline's way of running on each workload: "whole" (the whole
+# workload), "slice:FIRST" (1,000 cards from card FIRST on) or "none" (a pair
+# of 1 MB names: the answer is known by construction and checked instead).
 baselineMode() {
   case $1 in
-    deck) echo full ;;
-    long) echo two-row ;;
+    deck | long) echo whole ;;
     million) echo slice:500001 ;;
     huge-pair) echo none ;;
     *) echo slice:1 ;;
@@ -64,11 +62,9 @@ benchWorkload() {
 
   local expected=""
   case $mode in
-    full | two-row)
+    whole)
       prepareRunDir "$input" "$runs/baseline"
-      local flag=()
-      [[ $mode == two-row ]] && flag=(--two-row)
-      measuredRuns "$RUNS" "$runs/baseline" "" "$BASELINE" "${flag[@]}" || FAILED=1
+      measuredRuns "$RUNS" "$runs/baseline" "" "$BASELINE" || FAILED=1
       BASE_CPU[$w]=$CPU BASE_RSS[$w]=$RSS BASE_HOW[$w]=$mode
       expected=$runs/baseline/expected
       ;;
@@ -150,7 +146,7 @@ have collection collection-3k &&
   target "30k names" "$(ratio "${TOOL_CPU[collection]}" "${TOOL_CPU[collection-3k]}")" "<=" 2 \
     "tool collection / tool collection-3k"
 if have long; then
-  target long "$(ratio "${BASE_CPU[long]}" "${TOOL_CPU[long]}")" ">=" 20 "two-row baseline / tool"
+  target long "$(ratio "${BASE_CPU[long]}" "${TOOL_CPU[long]}")" ">=" 20 "baseline / tool"
   target long "$(extraMb "${TOOL_RSS[long]}" "${FLOOR_RSS[long]}")" "<=" 8 "tool MB over the floor's"
 fi
 have deck && target deck "$(ratio "${BASE_CPU[deck]}" "${TOOL_CPU[deck]}")" ">=" 50 "baseline / tool"

@@ -1,9 +1,7 @@
-// Fuzzes NameMatcher::firstPassing against the straightforward walk: over a
-// small reference list in file order, the first name whose full-matrix
-// distance d to the card name satisfies
-//   float(d) < float(float(length of the card name) * 0.2675f).
-// Card names are often near copies of a reference name, so the inputs sit at
-// the edge of the limit instead of far beyond it.
+// Fuzzes NameMatcher::firstPassing against the plain first-fit walk,
+// firstPassingPlain, over a small reference list. Card names are often near
+// copies of a reference name, so the inputs sit at the edge of the limit
+// instead of far beyond it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -13,7 +11,7 @@
 
 #include "fuzzCheck.h"
 #include "nameMatcher.h"
-#include "plainDistance.h"
+#include "plainMatching.h"
 #include "smallAlphabet.h"
 
 namespace {
@@ -22,16 +20,6 @@ const float TOLERANCE = 0.2675f;
 const std::size_t MAX_NAME = 160;
 const int MAX_NAMES = 8;
 const int MAX_CARDS = 8;
-
-std::int64_t firstPassingPlainly(const std::vector<std::string>& names, const std::string& cardName) {
-  const float threshold = static_cast<float>(static_cast<float>(cardName.size()) * TOLERANCE);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (static_cast<float>(plainLevenshteinDistance(cardName, names[i])) < threshold) {
-      return static_cast<std::int64_t>(i);
-    }
-  }
-  return -1;
-}
 
 // A reference name with a few insertions, deletions and substitutions.
 std::string nearCopy(FuzzedDataProvider& input, std::string name) {
@@ -69,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       cardName = input.ConsumeRandomLengthString(MAX_NAME);
     }
     squeezeAlphabet(cardName, letters);
-    FUZZ_CHECK(matcher.firstPassing(cardName) == firstPassingPlainly(names, cardName));
+    FUZZ_CHECK(matcher.firstPassing(cardName) == firstPassingPlain(cardName, names, TOLERANCE));
   }
   return 0;
 }

@@ -1,6 +1,5 @@
 #include "restoreCards.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -140,25 +139,6 @@ void restoreCards::writeListToFile(std::vector<Cards> listToWrite, std::string d
 void restoreCards::printRepairStats() {
   printReportLine("scrambled cards: " + std::to_string(totalCardsAmount) + "\n");
   printReportLine("repaired cards: " + std::to_string(repairedCardsAmount) + "\n");
-}
-
-int restoreCards::computeLevenshteinDistance(std::string zeile, std::string spalte) {
-  // Two rows of the matrix are live at a time, so memory grows with the
-  // length of spalte only.
-  std::vector<int> above(spalte.size() + 1), row(spalte.size() + 1);
-  for (int SPALTE = 0; SPALTE <= static_cast<int>(spalte.size()); ++SPALTE) above[SPALTE] = SPALTE;
-  for (int ZEILE = 1; ZEILE <= static_cast<int>(zeile.size()); ++ZEILE) {
-    row[0] = ZEILE;
-    for (int SPALTE = 1; SPALTE <= static_cast<int>(spalte.size()); ++SPALTE) {
-      int cost = zeile[ZEILE - 1] == spalte[SPALTE - 1] ? 0 : 1;
-      int rep = above[SPALTE - 1] + cost;
-      int ins = row[SPALTE - 1] + 1;
-      int del = above[SPALTE] + 1;
-      row[SPALTE] = std::min({rep, ins, del});
-    }
-    std::swap(above, row);
-  }
-  return above[spalte.size()];
 }
 
 void restoreCards::printReportLine(const std::string& line) {

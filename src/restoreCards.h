@@ -23,17 +23,11 @@ class restoreCards {
   bool restore();
 
  private:
-  friend class restoreCardsPeer;  // lets the tests reach the edit distance
-
   void readScrambled();
   void readReference();
   void restoreIndividualCards();
   void writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName);
   void printRepairStats();
-
-  // Levenshtein distance of zeile and spalte in bytes: unit-cost insertions,
-  // deletions and substitutions; case counts and a swap costs 2.
-  static int computeLevenshteinDistance(std::string zeile, std::string spalte);
 
   // Writes one report line to standard output and flushes it; the first
   // failure is reported on standard error and marks the run as troubled.

@@ -2,20 +2,21 @@
 // UTF-8, lines of "|" only) in both files, a line of 100 MB, ten million empty
 // lines, and a reader that closes the pipe after the first line. What the tool
 // must print and write is worked out here from the format's rules with code of
-// its own (stream splitting and the restorer's plain distance), not with the
-// tool's line reader or matcher.
+// its own (stream splitting) and the plain first-fit walk, not with the tool's
+// line reader or matcher.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "restoreCardsPeer.h"
+#include "plainMatching.h"
 #include "runTool.h"
 
 namespace {
@@ -63,15 +64,13 @@ Expected expectedRun(const std::string& scrambled, const std::string& reference)
   for (const std::string& line : cards) {
     std::vector<std::string> fields = fieldsOf(line);
     e.scrambledList += cardListLine(fields);
-    const float threshold = static_cast<float>(static_cast<float>(fields[0].size()) * 0.2675f);
-    for (const std::string& name : names) {
-      if (static_cast<float>(restoreCardsPeer::distance(fields[0], name)) < threshold) {
-        e.out += "Repaired card: " + name + "\n";
-        fields[0] = name;
-        e.repaired += cardListLine(fields);
-        ++e.repairs;
-        break;
-      }
+    const std::int64_t position = firstPassingPlain(fields[0], names, 0.2675f);
+    if (position >= 0) {
+      const std::string& name = names[static_cast<std::size_t>(position)];
+      e.out += "Repaired card: " + name + "\n";
+      fields[0] = name;
+      e.repaired += cardListLine(fields);
+      ++e.repairs;
     }
   }
   e.out += counts(cards.size(), e.repairs);

@@ -1,6 +1,6 @@
-// The matching decision: the accepted distance per name length, and the fast
-// matcher, one name at a time and many at once, against the plain walk over
-// the reference list.
+// The matching decision: the accepted distance per name length, the plain
+// walk over the reference list against a table of cases, and the fast
+// matcher, one name at a time and many at once, against the plain walk.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "nameMatcher.h"
-#include "restoreCardsPeer.h"
+#include "plainMatching.h"
 
 namespace {
 
@@ -51,19 +51,34 @@ TEST(LargestAcceptedDistance, FollowsSinglePrecisionNotDecimals) {
   }
 }
 
-// The straightforward walk the tool must agree with. Names whose length
-// differs by more than the limit are skipped: their distance is at least that
-// difference.
-std::int64_t plainFirstPassing(const std::string& name, const std::vector<std::string>& references,
-                               float tolerance = TOLERANCE) {
-  const float threshold = static_cast<float>(static_cast<float>(name.size()) * tolerance);
-  for (std::size_t i = 0; i < references.size(); ++i) {
-    const std::size_t gap = name.size() > references[i].size() ? name.size() - references[i].size()
-                                                               : references[i].size() - name.size();
-    if (!(static_cast<float>(gap) < threshold)) continue;
-    if (static_cast<float>(restoreCardsPeer::distance(name, references[i])) < threshold) return std::int64_t(i);
+// Every entry point of the decision on hand-picked lists: the plain walk and
+// the matcher, one name at a time and all names at once.
+TEST(FirstPassing, TableOfCases) {
+  const struct {
+    const char* what;
+    std::string cardName;
+    std::vector<std::string> references;
+    std::int64_t expected;
+  } cases[] = {
+      {"an exact match", "Tiny Robot", {"Grey Wolf", "Tiny Robot"}, 1},
+      {"the first within the limit, not the closest", "Tiny Robto", {"Tiny Rbt", "Tiny Robto"}, 0},
+      {"a swap costs two, within the limit at nine bytes", "Grey Wlof", {"Grey Wolf"}, 0},
+      {"one edit passes at four bytes", "Bolt", {"Bold"}, 0},
+      {"two edits fail at seven bytes", "Grey Wo", {"Grey Wolf", "Grey W"}, 1},
+      {"beyond the limit", "Bolt", {"Belts", "Tiny Robot"}, -1},
+      {"three bytes allow no edit", "Cat", {"Cap", "cat", "Cat"}, 2},
+      {"an empty card name meets nothing", "", {"", "a"}, -1},
+      {"an empty list", "Bolt", {}, -1},
+      {"an empty reference name is as far as the card name is long", "abcd", {"", "abc"}, 1},
+      {"bytes, not characters", "Caf\xC3\xA9s", {"Cafes", "Caf\xC3\xA9"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.expected, firstPassingPlain(c.cardName, c.references, TOLERANCE));
+    NameMatcher matcher(c.references, TOLERANCE);
+    EXPECT_EQ(c.expected, matcher.firstPassing(c.cardName));
+    EXPECT_EQ(std::vector<std::int64_t>{c.expected}, matcher.firstPassingEach({c.cardName}));
   }
-  return -1;
 }
 
 // Random edits from a small alphabet, so that results land on both sides of
@@ -115,7 +130,7 @@ TEST(NameMatcher, SmallListsAgreeWithThePlainWalk) {
               : random.edited(references[random.below(static_cast<std::uint32_t>(references.size()))],
                               static_cast<int>(random.below(8)), alphabet);
       SCOPED_TRACE("round " + std::to_string(round) + " name " + name);
-      ASSERT_EQ(plainFirstPassing(name, references), matcher.firstPassing(name));
+      ASSERT_EQ(firstPassingPlain(name, references, TOLERANCE), matcher.firstPassing(name));
     }
   }
 }
@@ -167,7 +182,7 @@ TEST(NameMatcher, IndexedListsAgreeWithThePlainWalk) {
     cardNames.push_back("");
 
     std::vector<std::int64_t> expected;
-    for (const std::string& name : cardNames) expected.push_back(plainFirstPassing(name, references, tolerance));
+    for (const std::string& name : cardNames) expected.push_back(firstPassingPlain(name, references, tolerance));
 
     NameMatcher oneByOne(references, tolerance);
     for (std::size_t i = 0; i < cardNames.size(); ++i) {

@@ -48,8 +48,8 @@ std::int64_t largestAcceptedDistance(std::size_t nameLength, float tolerance) {
   return lo;
 }
 
-NameMatcher::NameMatcher(const std::vector<std::string>& names, float tolerance)
-    : names(names), tolerance(tolerance) {
+NameMatcher::NameMatcher(const std::vector<std::string>& referenceNames, float maxShare)
+    : names(referenceNames), tolerance(maxShare) {
   // Positions are kept in 32 bits; a longer list is walked plainly.
   if (names.size() >= NO_NAME) return;
   signatures.reserve(names.size());
@@ -58,7 +58,7 @@ NameMatcher::NameMatcher(const std::vector<std::string>& names, float tolerance)
   byLength.resize(names.size());
   std::iota(byLength.begin(), byLength.end(), 0);
   std::stable_sort(byLength.begin(), byLength.end(),
-                   [&names](std::uint32_t a, std::uint32_t b) { return names[a].size() < names[b].size(); });
+                   [this](std::uint32_t a, std::uint32_t b) { return names[a].size() < names[b].size(); });
   for (std::size_t i = 0; i < byLength.size(); ++i) {
     const std::size_t length = names[byLength[i]].size();
     if (distinctLengths.empty() || distinctLengths.back() != length) {

@@ -47,7 +47,7 @@ ReferenceIndex::ReferenceIndex(const std::vector<std::string>& names, const std:
   // Most grams recur in many names: a bucket per eight postings still leaves
   // most grams a bucket of their own.
   bucketBits = bitsFor(total / 8, 64 - BUCKET_SHIFT);
-  const std::size_t buckets = std::size_t{1} << bucketBits;
+  const std::size_t bucketTotal = std::size_t{1} << bucketBits;
   std::vector<std::uint64_t> keys;
   keys.reserve(total);
   tally.assign(std::size_t{1} << TALLY_BITS, 0);
@@ -88,7 +88,7 @@ ReferenceIndex::ReferenceIndex(const std::vector<std::string>& names, const std:
   for (std::size_t i = 0; i < keys.size(); ++i) groupCount += i == 0 || groupOf(keys[i]) != groupOf(keys[i - 1]);
   positionStarts.reserve(groupCount);
   postingSignatures.swap(sorted);
-  this->buckets.assign(buckets + 1, Bucket{0, 0});
+  buckets.assign(bucketTotal + 1, Bucket{0, 0});
   postingNames.resize(keys.size());
   postingLengths.resize(keys.size());
   std::uint64_t previousGroup = ~std::uint64_t{0};
@@ -97,10 +97,10 @@ ReferenceIndex::ReferenceIndex(const std::vector<std::string>& names, const std:
     const std::size_t bucket = static_cast<std::size_t>(key >> BUCKET_SHIFT);
     const std::uint32_t id = static_cast<std::uint32_t>(key);
     const std::uint32_t position = static_cast<std::uint32_t>((key >> NAME_BITS) & 0xFF);
-    ++this->buckets[bucket + 1].firstPosting;
+    ++buckets[bucket + 1].firstPosting;
     const std::uint64_t group = groupOf(key);
     if (group != previousGroup) {
-      ++this->buckets[bucket + 1].firstGroup;
+      ++buckets[bucket + 1].firstGroup;
       positionStarts.push_back(PositionStart{position, static_cast<std::uint32_t>(i)});
       previousGroup = group;
     }
@@ -108,9 +108,9 @@ ReferenceIndex::ReferenceIndex(const std::vector<std::string>& names, const std:
     postingLengths[i] = lengthOf[id];
     postingSignatures[i] = signatures[id];
   }
-  for (std::size_t h = 1; h <= buckets; ++h) {
-    this->buckets[h].firstPosting += this->buckets[h - 1].firstPosting;
-    this->buckets[h].firstGroup += this->buckets[h - 1].firstGroup;
+  for (std::size_t h = 1; h <= bucketTotal; ++h) {
+    buckets[h].firstPosting += buckets[h - 1].firstPosting;
+    buckets[h].firstGroup += buckets[h - 1].firstGroup;
   }
 }
 

@@ -14,13 +14,15 @@
 #include "inputFile.h"
 #include "nameMatcher.h"
 
-restoreCards::restoreCards(std::string fileName, std::string referenceFileName)
-    : L_TOLERANCE(0.2675f), totalCardsAmount(0), repairedCardsAmount(0) {
+restoreCards::restoreCards(std::string cardFileName, std::string referenceListName)
+    : L_TOLERANCE(0.2675f),
+      totalCardsAmount(0),
+      repairedCardsAmount(0),
+      fileName(std::move(cardFileName)),
+      referenceFileName(std::move(referenceListName)) {
   CHECK_OR_EXIT(endsWith(fileName, ".txt"), "the card list file name \"" + fileName + "\" does not end in \".txt\"");
-  this->fileName = std::move(fileName);
   CHECK_OR_EXIT(endsWith(referenceFileName, ".txt"),
                 "the reference list file name \"" + referenceFileName + "\" does not end in \".txt\"");
-  this->referenceFileName = std::move(referenceFileName);
 }
 
 bool restoreCards::restore() {

@@ -3,8 +3,9 @@
 
 BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT_DIR=$(dirname "$BENCH_DIR")
-BUILD_DIR=$ROOT_DIR/build-bench
-WORK_DIR=$BENCH_DIR/work
+# Absolute paths; CI sets both to keep its runs apart from a developer's.
+BUILD_DIR=${RESTORE_CARDS_BENCH_BUILD:-$ROOT_DIR/build-bench}
+WORK_DIR=${RESTORE_CARDS_BENCH_WORK:-$BENCH_DIR/work}
 INPUT_DIR=$WORK_DIR/inputs
 RUN_DIR=$WORK_DIR/runs
 
@@ -17,7 +18,7 @@ GENERATE=$BUILD_DIR/bench/bench-generate
 
 OUTPUT_FILES=(stdout.txt repairedCards.txt scrambledList.txt)
 
-# Builds the tool and the benchmark programs in Release, in build-bench.
+# Builds the tool and the benchmark programs in Release, in $BUILD_DIR.
 buildBench() {
   cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DRESTORE_CARDS_BENCH=ON >"$WORK_DIR/cmake.log" 2>&1 ||
     { cat "$WORK_DIR/cmake.log"; return 1; }

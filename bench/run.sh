@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The speed and memory benchmark: bench/run.sh [--quick] [WORKLOAD...]
+# The speed and memory benchmark:
+#   bench/run.sh [--quick] [--outputs-only] [WORKLOAD...]
 #
 # Builds the tool and the benchmark programs in Release (build-bench/),
 # generates the workloads into bench/work/ (git-ignored), runs the tool, the
@@ -10,17 +11,24 @@
 # PASS or FAIL per target. Where the baseline would take minutes it runs on a
 # 1,000-card slice and its time is extrapolated by the number of cards; the
 # tool runs on the same slice for the comparison. Exits 1 when an output
-# differs or a target fails.
+# differs or a target fails; with --outputs-only the targets are printed but
+# only differing outputs and failed runs fail (CI's use: one run of a small
+# workload times too noisily to hold to a target).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 RUNS=5
 SLICE=1000
 WORKLOADS=(deck collection collection-3k million misses long huge-pair)
-if [[ ${1:-} == --quick ]]; then
-  RUNS=1
+CHECK_TARGETS=1
+while [[ ${1:-} == --* ]]; do
+  case $1 in
+    --quick) RUNS=1 ;;
+    --outputs-only) CHECK_TARGETS=0 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
   shift
-fi
+done
 (($# > 0)) && WORKLOADS=("$@")
 
 mkdir -p "$WORK_DIR"
@@ -124,7 +132,7 @@ echo
 target() {
   local verdict
   verdict=$(awk -v v="$2" -v l="$4" -v op="$3" 'BEGIN {print ((op == "<=" ? v <= l : v >= l) ? "PASS" : "FAIL")}')
-  [[ $verdict == FAIL ]] && FAILED=1
+  if [[ $verdict == FAIL ]] && ((CHECK_TARGETS)); then FAILED=1; fi
   printf '%s  %-13s %s = %s (target %s %s)\n' "$verdict" "$1" "$5" "$(awk -v v="$2" 'BEGIN {printf "%.3g", v}')" "$3" "$4"
 }
 have() { local w; for w in "$@"; do [[ -n ${TOOL_CPU[$w]:-} ]] || return 1; done; }
@@ -157,4 +165,8 @@ if ((FAILED)); then
   echo "FAILED: see the lines above"
   exit 1
 fi
-echo "all outputs identical, all targets met"
+if ((CHECK_TARGETS)); then
+  echo "all outputs identical, all targets met"
+else
+  echo "all outputs identical (targets not checked)"
+fi

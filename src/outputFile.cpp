@@ -28,8 +28,8 @@ OutputFile::OutputFile(const std::string& path, const std::vector<std::string>& 
   if (fd < 0) {
     const int error = errno;
     struct stat status;
-    why = error == ENXIO && stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode) ? "it is a FIFO with no reader"
-                                                                                        : std::strerror(error);
+    const bool fifo = error == ENXIO && stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+    why = fifo ? "it is a FIFO with no reader" : std::strerror(error);
     return;
   }
   const std::string refusal = prepare(inputs);

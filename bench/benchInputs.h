@@ -2,7 +2,6 @@
 // tool's own file and line code so they read exactly what the tool reads.
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,11 +9,10 @@
 #include "cardLines.h"
 #include "inputFile.h"
 
-// The whole file, or an empty text when it cannot be read.
+// The whole file, or what could be read of it.
 inline std::string readWholeFile(const std::string& path) {
-  std::ifstream file;
   std::string content, reason;
-  if (openRegularFile(path, file, reason)) readRest(file, content, reason);
+  readRegularFile(path, content, reason);
   return content;
 }
 

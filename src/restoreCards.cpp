@@ -1,18 +1,20 @@
 #include "restoreCards.h"
 
-#include <cerrno>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string_view>
 #include <utility>
 
 #include "cardLines.h"
 #include "check.h"
+#include "directoryLock.h"
 #include "distinctNames.h"
 #include "helpMethods.h"
 #include "inputFile.h"
 #include "nameMatcher.h"
+#include "outputFile.h"
 
 restoreCards::restoreCards(std::string cardFileName, std::string referenceListName)
     : L_TOLERANCE(0.2675f),
@@ -26,6 +28,9 @@ restoreCards::restoreCards(std::string cardFileName, std::string referenceListNa
 }
 
 bool restoreCards::restore() {
+  // Held from the first read to the last write, so that two runs in one
+  // directory cannot mix their files.
+  const DirectoryLock lock;
   readScrambled();
   readReference();
   restoreIndividualCards();
@@ -38,27 +43,25 @@ bool restoreCards::restore() {
 }
 
 void restoreCards::readScrambled() {
-  std::ifstream scrambledFile;
+  std::string scrambledFile;  // the file's bytes
   std::string reason;
-  openRegularFile(fileName, scrambledFile, reason);
+  const bool complete = readRegularFile(fileName, scrambledFile, reason);
   CHECK_OR_EXIT(!isEmpty(scrambledFile), "cannot read cards from \"" + fileName + "\": " +
-                                             (reason.empty() ? std::string("the file is empty") : reason));
-  std::string content;
-  bool complete = readRest(scrambledFile, content, reason);
+                                             (complete ? std::string("the file is empty") : reason));
   CHECK_OR_EXIT(complete, "cannot read cards from \"" + fileName + "\": " + reason);
 
-  cardList.reserve(countLines(content));
-  forEachLine(content, [this](std::string_view line) {
+  cardList.reserve(countLines(scrambledFile));
+  forEachLine(scrambledFile, [this](std::string_view line) {
     ++totalCardsAmount;
     cardList.push_back(parseCardLine(line));
   });
 }
 
 void restoreCards::readReference() {
-  std::ifstream referenceFile;
   std::string content;
   std::string reason;
-  if (!openRegularFile(referenceFileName, referenceFile, reason) || !readRest(referenceFile, content, reason)) {
+  // After a failed read the names read before it are kept.
+  if (!readRegularFile(referenceFileName, content, reason)) {
     reportTrouble("cannot read reference names from \"" + referenceFileName + "\": " + reason);
   }
   referenceList.reserve(countLines(content));
@@ -111,30 +114,23 @@ void restoreCards::restoreIndividualCards() {
 }
 
 void restoreCards::writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName) {
-  errno = 0;
-  std::ofstream destination(destinationFileName, std::ios::binary | std::ios::trunc);
-  if (!destination.is_open()) {
-    reportTrouble("cannot write \"" + destinationFileName + "\": " + (errno ? std::strerror(errno) : "cannot create it"));
-    return;
-  }
-  // Lines are gathered into large blocks: one stream call per card costs more
-  // than the copying.
+  OutputFile destination(destinationFileName, {fileName, referenceFileName});
+  // Lines are gathered into large blocks: one write per card costs more than
+  // the copying.
   std::string block;
   const std::size_t blockSize = 1 << 16;
   block.reserve(blockSize * 2);
-  for (const Cards& card : listToWrite) {
-    block += card.listLine();
+  bool written = destination.isOpen();
+  for (auto card = listToWrite.begin(); written && card != listToWrite.end(); ++card) {
+    block += card->listLine();
     block += '\n';
     if (block.size() >= blockSize) {
-      destination.write(block.data(), static_cast<std::streamsize>(block.size()));
+      written = destination.write(block);
       block.clear();
     }
   }
-  destination.write(block.data(), static_cast<std::streamsize>(block.size()));
-  errno = 0;
-  destination.close();
-  if (destination.fail()) {
-    reportTrouble("cannot write \"" + destinationFileName + "\": " + (errno ? std::strerror(errno) : "write error"));
+  if (!(written && destination.write(block) && destination.close())) {
+    reportTrouble("cannot write \"" + destinationFileName + "\": " + destination.reason());
   }
 }
 
@@ -144,12 +140,11 @@ void restoreCards::printRepairStats() {
 }
 
 void restoreCards::printReportLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-  if (std::ferror(stdout) && !reportLost) {
+  if (reportLost) return;
+  std::string reason;
+  if (!writeAll(STDOUT_FILENO, line, reason)) {
     reportLost = true;
-    reportTrouble(std::string("cannot write the report to standard output: ") +
-                  (errno ? std::strerror(errno) : "write error"));
+    reportTrouble("cannot write the report to standard output: " + reason);
   }
 }
 

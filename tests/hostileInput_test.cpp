@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -244,26 +243,16 @@ struct ManyRepairs {
 
 TEST(HostileInput, PipeClosedAfterTheFirstLine) {
   const ManyRepairs fixture;
-  {
-    SCOPED_TRACE("SIGPIPE as the system sets it: the tool dies of it, silently");
+  // The tool ignores SIGPIPE itself, so it makes no difference how it starts.
+  for (const bool ignoredByCaller : {false, true}) {
+    SCOPED_TRACE(ignoredByCaller ? "started with SIGPIPE ignored" : "started with SIGPIPE at its default");
     TempDir dir;
     dir.write("scrambled.txt", fixture.scrambled);
     dir.write("reference.txt", "Cat\n");
-    ToolRun run = runToolIntoHead(dir.path());
-    EXPECT_EQ(128 + SIGPIPE, run.status);
-    EXPECT_EQ("", run.err);
-    EXPECT_EQ(0u, run.out.rfind("Repaired card: Cat\n", 0)) << run.out.substr(0, 100);
-    EXPECT_EQ(0u, fixture.fullReport.rfind(run.out, 0)) << "what was read is not the start of the report";
-    EXPECT_EQ(fixture.scrambled, dir.read("scrambled.txt"));
-  }
-  {
-    SCOPED_TRACE("SIGPIPE ignored: one diagnostic, both files written, status 1");
-    TempDir dir;
-    dir.write("scrambled.txt", fixture.scrambled);
-    dir.write("reference.txt", "Cat\n");
-    ToolRun run = runToolIntoHead(dir.path(), true);
+    ToolRun run = runToolIntoHead(dir.path(), ignoredByCaller);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("restore-cards: cannot write the report to standard output: Broken pipe\n", run.err);
+    EXPECT_EQ(0u, run.out.rfind("Repaired card: Cat\n", 0)) << run.out.substr(0, 100);
     EXPECT_EQ(0u, fixture.fullReport.rfind(run.out, 0)) << "what was read is not the start of the report";
     EXPECT_EQ(fixture.repaired, dir.read("repairedCards.txt"));
     EXPECT_EQ(fixture.scrambled, dir.read("scrambledList.txt"));

@@ -9,8 +9,10 @@
 # median CPU time (user + system) and the peak resident memory of each, then
 # PASS or FAIL per target. Where the baseline would take minutes it runs on a
 # 1,000-card slice and its time is extrapolated by the number of cards; the
-# tool runs on the same slice for the comparison. Exits 1 when an output
-# differs or a target fails.
+# tool runs on the same slice for the comparison. The last line tells a bug
+# from a figure: exits 1 when an output differs or a run fails (a bug), 3
+# when all outputs agree but a target is missed (the figures depend on the
+# machine and on noise: rerun before reading much into one miss).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -31,7 +33,10 @@ echo "generating workloads into $INPUT_DIR ..."
 generateWorkloads
 
 declare -A TOOL_CPU TOOL_RSS FLOOR_CPU FLOOR_RSS BASE_CPU BASE_RSS BASE_HOW CARDS NAMES
-FAILED=0
+# OUTPUT_FAILED: a run failed or its output differed from the baseline's, a
+# bug. TARGET_MISSED: a figure fell short of its target.
+OUTPUT_FAILED=0
+TARGET_MISSED=0
 
 # The baseline's way of running on each workload: "full" (whole workload,
 # full matrix), "two-row" (whole workload, two rows), "slice:FIRST" (1,000
@@ -68,7 +73,7 @@ benchWorkload() {
       prepareRunDir "$input" "$runs/baseline"
       local flag=()
       [[ $mode == two-row ]] && flag=(--two-row)
-      measuredRuns "$RUNS" "$runs/baseline" "" "$BASELINE" "${flag[@]}" || FAILED=1
+      measuredRuns "$RUNS" "$runs/baseline" "" "$BASELINE" "${flag[@]}" || OUTPUT_FAILED=1
       BASE_CPU[$w]=$CPU BASE_RSS[$w]=$RSS BASE_HOW[$w]=$mode
       expected=$runs/baseline/expected
       ;;
@@ -76,11 +81,11 @@ benchWorkload() {
       local slice=$INPUT_DIR/$w-slice
       makeSlice "$input" "$slice" "${mode#slice:}" "$SLICE"
       prepareRunDir "$slice" "$runs/baseline-slice"
-      measuredRuns "$RUNS" "$runs/baseline-slice" "" "$BASELINE" || FAILED=1
+      measuredRuns "$RUNS" "$runs/baseline-slice" "" "$BASELINE" || OUTPUT_FAILED=1
       BASE_CPU[$w]=$(awk -v t="$CPU" -v n="${CARDS[$w]}" -v s="$SLICE" 'BEGIN {print t * n / s}')
       BASE_RSS[$w]=$RSS BASE_HOW[$w]="slice, x${CARDS[$w]}/$SLICE"
       prepareRunDir "$slice" "$runs/tool-slice"
-      measuredRuns "$RUNS" "$runs/tool-slice" "$runs/baseline-slice/expected" "$TOOL" || FAILED=1
+      measuredRuns "$RUNS" "$runs/tool-slice" "$runs/baseline-slice/expected" "$TOOL" || OUTPUT_FAILED=1
       ;;
     none)
       expected=$input/expected
@@ -89,17 +94,17 @@ benchWorkload() {
   esac
 
   prepareRunDir "$input" "$runs/tool"
-  measuredRuns "$RUNS" "$runs/tool" "$expected" "$TOOL" || FAILED=1
+  measuredRuns "$RUNS" "$runs/tool" "$expected" "$TOOL" || OUTPUT_FAILED=1
   TOOL_CPU[$w]=$CPU TOOL_RSS[$w]=$RSS
   [[ -z $expected ]] && expected=$runs/tool/expected
 
   prepareRunDir "$input" "$runs/floor"
-  measuredRuns "$RUNS" "$runs/floor" "$expected" "$FLOOR" "$decisions" || FAILED=1
+  measuredRuns "$RUNS" "$runs/floor" "$expected" "$FLOOR" "$decisions" || OUTPUT_FAILED=1
   FLOOR_CPU[$w]=$CPU FLOOR_RSS[$w]=$RSS
 
   if [[ $w == misses ]] && ! grep -qx 'repaired cards: 0' "$runs/tool/stdout.txt"; then
     echo "  misses: the tool repaired cards that are beyond every reference name" >&2
-    FAILED=1
+    OUTPUT_FAILED=1
   fi
 }
 
@@ -113,7 +118,7 @@ s() { [[ -n ${1:-} ]] && awk -v t="$1" 'BEGIN {printf(t < 10 ? "%.4f" : "%.1f", 
 
 echo
 echo "Median CPU seconds (user + system) of $RUNS run(s), peak resident MB; $(date -u +%F)"
-echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
+echo "machine: $(machineName)"
 echo "compiler: $("$(grep -m1 CMAKE_CXX_COMPILER:FILEPATH "$BUILD_DIR/CMakeCache.txt" | cut -d= -f2)" --version | head -1), Release"
 echo "commit: $SOURCE_STATE"
 printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' workload cards names tool MB floor MB baseline MB "baseline run"
@@ -128,7 +133,7 @@ echo
 target() {
   local verdict
   verdict=$(awk -v v="$2" -v l="$4" -v op="$3" 'BEGIN {print ((op == "<=" ? v <= l : v >= l) ? "PASS" : "FAIL")}')
-  [[ $verdict == FAIL ]] && FAILED=1
+  [[ $verdict == FAIL ]] && TARGET_MISSED=1
   printf '%s  %-13s %s = %s (target %s %s)\n' "$verdict" "$1" "$5" "$(awk -v v="$2" 'BEGIN {printf "%.3g", v}')" "$3" "$4"
 }
 have() { local w; for w in "$@"; do [[ -n ${TOOL_CPU[$w]:-} ]] || return 1; done; }
@@ -157,8 +162,12 @@ have deck && target deck "$(ratio "${BASE_CPU[deck]}" "${TOOL_CPU[deck]}")" ">="
 have huge-pair &&
   target huge-pair "$(extraMb "${TOOL_RSS[huge-pair]}" "${FLOOR_RSS[huge-pair]}")" "<=" 8 "tool MB over the floor's"
 
-if ((FAILED)); then
-  echo "FAILED: see the lines above"
+if ((OUTPUT_FAILED)); then
+  echo "FAILED: outputs differ or a run failed (a bug): see the lines above"
   exit 1
+fi
+if ((TARGET_MISSED)); then
+  echo "all outputs identical, but a target missed (a figure, which depends on the machine and on noise): see FAIL above"
+  exit 3
 fi
 echo "all outputs identical, all targets met"

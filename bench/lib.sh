@@ -34,6 +34,12 @@ sourceState() {
   echo "$(git -C "$ROOT_DIR" log -1 --format='%h %s')$( ((changed)) && echo " (plus $changed uncommitted source changes)")"
 }
 
+# The processor model and the number of cores, for the table and the plot:
+# every figure depends on them.
+machineName() {
+  echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
+}
+
 # Writes the workloads into $INPUT_DIR unless they are there already from the
 # same generator binary.
 generateWorkloads() {

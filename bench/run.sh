@@ -10,10 +10,12 @@
 # median CPU time (user + system) and the peak resident memory of each, then
 # PASS or FAIL per target. Where the baseline would take minutes it runs on a
 # 1,000-card slice and its time is extrapolated by the number of cards; the
-# tool runs on the same slice for the comparison. Exits 1 when an output
-# differs or a target fails; with --outputs-only the targets are printed but
-# only differing outputs and failed runs fail (CI's use: one run of a small
-# workload times too noisily to hold to a target).
+# tool runs on the same slice for the comparison. The last line tells a bug
+# from a figure: exits 1 when an output differs or a run fails (a bug), 3
+# when all outputs agree but a target is missed (the figures depend on the
+# machine and on noise: rerun before reading much into one miss). With
+# --outputs-only the targets are printed but never fail the run (CI's use:
+# one run of a small workload times too noisily to hold to a target).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -39,7 +41,10 @@ echo "generating workloads into $INPUT_DIR ..."
 generateWorkloads
 
 declare -A TOOL_CPU TOOL_RSS FLOOR_CPU FLOOR_RSS BASE_CPU BASE_RSS BASE_HOW CARDS NAMES
-FAILED=0
+# OUTPUT_FAILED: a run failed or its output differed from the baseline's, a
+# bug. TARGET_MISSED: a figure fell short of its target.
+OUTPUT_FAILED=0
+TARGET_MISSED=0
 
 # The baseline's way of running on each workload: "whole" (the whole
 # workload), "slice:FIRST" (1,000 cards from card FIRST on) or "none" (a pair
@@ -72,7 +77,7 @@ benchWorkload() {
   case $mode in
     whole)
       prepareRunDir "$input" "$runs/baseline"
-      measuredRuns "$RUNS" "$runs/baseline" "" "$BASELINE" || FAILED=1
+      measuredRuns "$RUNS" "$runs/baseline" "" "$BASELINE" || OUTPUT_FAILED=1
       BASE_CPU[$w]=$CPU BASE_RSS[$w]=$RSS BASE_HOW[$w]=$mode
       expected=$runs/baseline/expected
       ;;
@@ -80,11 +85,11 @@ benchWorkload() {
       local slice=$INPUT_DIR/$w-slice
       makeSlice "$input" "$slice" "${mode#slice:}" "$SLICE"
       prepareRunDir "$slice" "$runs/baseline-slice"
-      measuredRuns "$RUNS" "$runs/baseline-slice" "" "$BASELINE" || FAILED=1
+      measuredRuns "$RUNS" "$runs/baseline-slice" "" "$BASELINE" || OUTPUT_FAILED=1
       BASE_CPU[$w]=$(awk -v t="$CPU" -v n="${CARDS[$w]}" -v s="$SLICE" 'BEGIN {print t * n / s}')
       BASE_RSS[$w]=$RSS BASE_HOW[$w]="slice, x${CARDS[$w]}/$SLICE"
       prepareRunDir "$slice" "$runs/tool-slice"
-      measuredRuns "$RUNS" "$runs/tool-slice" "$runs/baseline-slice/expected" "$TOOL" || FAILED=1
+      measuredRuns "$RUNS" "$runs/tool-slice" "$runs/baseline-slice/expected" "$TOOL" || OUTPUT_FAILED=1
       ;;
     none)
       expected=$input/expected
@@ -93,17 +98,17 @@ benchWorkload() {
   esac
 
   prepareRunDir "$input" "$runs/tool"
-  measuredRuns "$RUNS" "$runs/tool" "$expected" "$TOOL" || FAILED=1
+  measuredRuns "$RUNS" "$runs/tool" "$expected" "$TOOL" || OUTPUT_FAILED=1
   TOOL_CPU[$w]=$CPU TOOL_RSS[$w]=$RSS
   [[ -z $expected ]] && expected=$runs/tool/expected
 
   prepareRunDir "$input" "$runs/floor"
-  measuredRuns "$RUNS" "$runs/floor" "$expected" "$FLOOR" "$decisions" || FAILED=1
+  measuredRuns "$RUNS" "$runs/floor" "$expected" "$FLOOR" "$decisions" || OUTPUT_FAILED=1
   FLOOR_CPU[$w]=$CPU FLOOR_RSS[$w]=$RSS
 
   if [[ $w == misses ]] && ! grep -qx 'repaired cards: 0' "$runs/tool/stdout.txt"; then
     echo "  misses: the tool repaired cards that are beyond every reference name" >&2
-    FAILED=1
+    OUTPUT_FAILED=1
   fi
 }
 
@@ -117,7 +122,7 @@ s() { [[ -n ${1:-} ]] && awk -v t="$1" 'BEGIN {printf(t < 10 ? "%.4f" : "%.1f", 
 
 echo
 echo "Median CPU seconds (user + system) of $RUNS run(s), peak resident MB; $(date -u +%F)"
-echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
+echo "machine: $(machineName)"
 echo "compiler: $("$(grep -m1 CMAKE_CXX_COMPILER:FILEPATH "$BUILD_DIR/CMakeCache.txt" | cut -d= -f2)" --version | head -1), Release"
 echo "commit: $SOURCE_STATE"
 printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' workload cards names tool MB floor MB baseline MB "baseline run"
@@ -132,7 +137,7 @@ echo
 target() {
   local verdict
   verdict=$(awk -v v="$2" -v l="$4" -v op="$3" 'BEGIN {print ((op == "<=" ? v <= l : v >= l) ? "PASS" : "FAIL")}')
-  if [[ $verdict == FAIL ]] && ((CHECK_TARGETS)); then FAILED=1; fi
+  if [[ $verdict == FAIL ]] && ((CHECK_TARGETS)); then TARGET_MISSED=1; fi
   printf '%s  %-13s %s = %s (target %s %s)\n' "$verdict" "$1" "$5" "$(awk -v v="$2" 'BEGIN {printf "%.3g", v}')" "$3" "$4"
 }
 have() { local w; for w in "$@"; do [[ -n ${TOOL_CPU[$w]:-} ]] || return 1; done; }
@@ -161,9 +166,13 @@ have deck && target deck "$(ratio "${BASE_CPU[deck]}" "${TOOL_CPU[deck]}")" ">="
 have huge-pair &&
   target huge-pair "$(extraMb "${TOOL_RSS[huge-pair]}" "${FLOOR_RSS[huge-pair]}")" "<=" 8 "tool MB over the floor's"
 
-if ((FAILED)); then
-  echo "FAILED: see the lines above"
+if ((OUTPUT_FAILED)); then
+  echo "FAILED: outputs differ or a run failed (a bug): see the lines above"
   exit 1
+fi
+if ((TARGET_MISSED)); then
+  echo "all outputs identical, but a target missed (a figure, which depends on the machine and on noise): see FAIL above"
+  exit 3
 fi
 if ((CHECK_TARGETS)); then
   echo "all outputs identical, all targets met"

@@ -2,8 +2,8 @@
 // its own: which reference name, if any, repairs a card name. A name takes the
 // FIRST reference name in file order within its limit, not the closest one.
 // Only names that provably cannot pass are skipped (by length, by byte counts,
-// by an index of their pieces); every answer is verified by an exact bounded
-// distance. Pure: no I/O, no printing.
+// by pieces or gram counts looked up in an index); every answer is verified
+// by an exact bounded distance. Pure: no I/O, no printing.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "boundedDistance.h"
+#include "distinctNames.h"
+#include "gramCounts.h"
 #include "nameSignature.h"
+#include "pieceChoice.h"
 #include "referenceIndex.h"
 
 // Largest edit distance d accepted for a name of nameLength bytes, that is the
@@ -24,8 +27,8 @@
 std::int64_t largestAcceptedDistance(std::size_t nameLength, float tolerance);
 
 // Answers, for card names, the first reference name within the name's limit.
-// Keeps scratch space between calls, so one matcher serves one caller at a
-// time.
+// Keeps scratch space and what it learnt between calls, so one matcher serves
+// one caller at a time.
 class NameMatcher {
  public:
   // Keeps a reference to names, which must outlive the matcher unchanged.
@@ -40,28 +43,48 @@ class NameMatcher {
   // need it, instead of name by name all over memory.
   std::vector<std::int64_t> firstPassingEach(const std::vector<std::string_view>& cardNames) const;
 
+  // Calls answer(i, firstPassing(nameOf(i))) for i = 0, 1, ... count - 1, in
+  // that order. Each distinct name is matched once, and names are matched a
+  // chunk at a time, the answers of a chunk given before the next chunk is
+  // matched, so a caller that reports them shows progress. The views nameOf
+  // returns must stay valid until the call returns.
+  template <typename NameOf, typename Answer>
+  void answerInOrder(std::size_t count, NameOf&& nameOf, Answer&& answer) const;
+
  private:
+  enum class Route { NONE, SCAN, PIECES, COUNTS };
   struct Query {
     std::string_view name;
     std::int64_t limit;
     std::uint64_t signature;
+    Route route;
+    // Names of a length within reach, and about what a scan of them costs.
+    std::size_t window;
+    std::uint64_t scanCost;
+    // Postings of the chosen pigeonhole pieces (PIECES only).
+    std::uint64_t pieceCost;
   };
-  enum class Route { NONE, SCAN, INDEX };
 
   Query makeQuery(std::string_view cardName) const;
-  Route routeOf(const Query& query, std::size_t& rangeSize) const;
+  void chooseRoute(Query& query) const;
+  bool piecesFit(const Query& query) const;
+  bool countsFit(const Query& query) const;
   bool useIndex(std::uint64_t scanCostToCome) const;
-  bool choosePieces(const Query& query) const;
+  bool useGramCounts() const;
   std::int64_t scanLengths(const Query& query) const;
+  std::int64_t answerByCounts(const Query& query) const;
+  void answerByPieces(const std::vector<Query>& queries, const std::vector<std::uint32_t>& batch,
+                      std::vector<std::int64_t>& answers) const;
   void collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag) const;
-  std::int64_t firstVerified(const Query& query, std::uint64_t* first, std::uint64_t* last) const;
+  std::int64_t firstVerified(const Query& query, const std::uint32_t* first, const std::uint32_t* last) const;
+  bool passes(const Query& query, std::uint32_t id, bool& prepared) const;
   std::string_view nameOf(std::uint32_t id) const;
 
   const std::vector<std::string>& names;
   float tolerance;
   std::vector<std::uint64_t> signatures;
-  // The names of up to ReferenceIndex::MAX_NAME_LENGTH bytes, one after the
-  // other: names[i] is packedNames[packedStart[i] .. packedStart[i + 1]).
+  // The names of up to 255 bytes, one after the other: names[i] is
+  // packedNames[packedStart[i] .. packedStart[i + 1]).
   std::string packedNames;
   std::vector<std::size_t> packedStart;
   // Positions of the names ordered by length, then by position; the names of
@@ -70,14 +93,59 @@ class NameMatcher {
   std::vector<std::size_t> distinctLengths;
   std::vector<std::size_t> lengthStart;
 
-  // The index is built on first need, once plain scans have cost about as
-  // much as building it would.
+  // Each index is built on first need, once the scans it would have spared
+  // have cost about as much as building it.
   std::size_t bigramNameLength = 0;
   std::uint64_t indexCost = 0;
-  mutable std::uint64_t scanCost = 0;
+  std::uint64_t gramCountsCost = 0;
+  mutable std::uint64_t scannedForIndex = 0;
+  mutable std::uint64_t scannedForGramCounts = 0;
+  mutable std::unique_ptr<PieceChoice> pieceChoice;
   mutable std::unique_ptr<ReferenceIndex> index;
+  mutable std::unique_ptr<GramCounts> gramCounts;
+  // What the gram counts achieved so far for card names of each bit length:
+  // once they leave too much of the window to verify, such names are scanned.
+  struct CountsRecord {
+    std::uint64_t queries = 0;
+    std::uint64_t window = 0;
+    std::uint64_t survivors = 0;
+  };
+  mutable CountsRecord countsRecord[64];
+  // What scanLengths has examined, in the units of Query::scanCost.
+  mutable std::uint64_t scanWork = 0;
 
   mutable LevenshteinPattern pattern;
   mutable std::vector<ReferenceIndex::Piece> pieces;
   mutable std::vector<std::uint64_t> candidates;
 };
+
+template <typename NameOf, typename Answer>
+void NameMatcher::answerInOrder(std::size_t count, NameOf&& nameOf, Answer&& answer) const {
+  // A chunk also ends after about 1 MB of new names, so that long names,
+  // which take longest, still show progress.
+  const std::size_t CHUNK_CARDS = 16384;
+  const std::size_t CHUNK_NAME_BYTES = 1 << 20;
+  DistinctNames distinct;
+  std::vector<std::int64_t> decision;  // by number of the distinct name
+  std::vector<std::string_view> fresh;
+  std::vector<std::size_t> nameNumber;
+  for (std::size_t last = 0; last < count;) {
+    const std::size_t first = last;
+    fresh.clear();
+    nameNumber.clear();
+    std::size_t freshBytes = 0;
+    while (last < count && last - first < CHUNK_CARDS && freshBytes < CHUNK_NAME_BYTES) {
+      const std::string_view name = nameOf(last);
+      const auto [number, isNew] = distinct.insert(name);
+      if (isNew) {
+        fresh.push_back(name);
+        freshBytes += name.size();
+      }
+      nameNumber.push_back(number);
+      ++last;
+    }
+    const std::vector<std::int64_t> answers = firstPassingEach(fresh);
+    decision.insert(decision.end(), answers.begin(), answers.end());
+    for (std::size_t i = first; i < last; ++i) answer(i, decision[nameNumber[i - first]]);
+  }
+}

@@ -10,7 +10,6 @@
 #include "cardLines.h"
 #include "check.h"
 #include "directoryLock.h"
-#include "distinctNames.h"
 #include "helpMethods.h"
 #include "inputFile.h"
 #include "nameMatcher.h"
@@ -69,48 +68,19 @@ void restoreCards::readReference() {
 }
 
 void restoreCards::restoreIndividualCards() {
-  NameMatcher matcher(referenceList, L_TOLERANCE);
-  // Duplicate names are common in real lists; each distinct name is matched
-  // once. The names point into cardList, which stays unchanged meanwhile.
-  // Names are matched a chunk of cards at a time, many together, which the
-  // matcher does much faster than one by one; each chunk's report lines are
-  // printed before the next chunk is matched, so they still show progress. A
-  // chunk also ends after a few long new names, whose matching takes longest.
-  const std::size_t CHUNK_CARDS = 16384;
-  const std::size_t CHUNK_NAME_BYTES = 1 << 20;
-  DistinctNames distinct;
-  std::vector<std::int64_t> decision;  // by number of the distinct name
-  std::vector<std::string_view> fresh;
-  std::vector<std::size_t> cardNumber;
-  std::size_t last = 0;
-  while (last < cardList.size()) {
-    const std::size_t first = last;
-    fresh.clear();
-    cardNumber.clear();
-    std::size_t freshBytes = 0;
-    while (last < cardList.size() && last - first < CHUNK_CARDS && freshBytes < CHUNK_NAME_BYTES) {
-      const auto [number, isNew] = distinct.insert(cardList[last].nameView());
-      if (isNew) {
-        fresh.push_back(cardList[last].nameView());
-        freshBytes += fresh.back().size();
-      }
-      cardNumber.push_back(number);
-      ++last;
-    }
-    const std::vector<std::int64_t> answers = matcher.firstPassingEach(fresh);
-    decision.insert(decision.end(), answers.begin(), answers.end());
-
-    for (std::size_t i = first; i < last; ++i) {
-      const std::int64_t position = decision[cardNumber[i - first]];
-      if (position < 0) continue;
-      const std::string& str = referenceList[static_cast<std::size_t>(position)];
-      printReportLine("Repaired card: " + str + "\n");
-      ++repairedCardsAmount;
-      Cards repaired = cardList[i];
-      repaired.setName(str);
-      repairedCards.push_back(std::move(repaired));
-    }
-  }
+  const NameMatcher matcher(referenceList, L_TOLERANCE);
+  // The names point into cardList, which stays unchanged meanwhile.
+  matcher.answerInOrder(
+      cardList.size(), [this](std::size_t i) { return cardList[i].nameView(); },
+      [this](std::size_t i, std::int64_t position) {
+        if (position < 0) return;
+        const std::string& str = referenceList[static_cast<std::size_t>(position)];
+        printReportLine("Repaired card: " + str + "\n");
+        ++repairedCardsAmount;
+        Cards repaired = cardList[i];
+        repaired.setName(str);
+        repairedCards.push_back(std::move(repaired));
+      });
 }
 
 void restoreCards::writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName) {

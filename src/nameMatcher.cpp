@@ -76,8 +76,8 @@ std::int64_t largestAcceptedDistance(std::size_t nameLength, float tolerance) {
   return lo;
 }
 
-NameMatcher::NameMatcher(const std::vector<std::string>& referenceNames, float maxShare)
-    : names(referenceNames), tolerance(maxShare) {
+NameMatcher::NameMatcher(const std::vector<std::string>& referenceNames, float maxShare, Lookup allowed)
+    : names(referenceNames), tolerance(maxShare), lookup(allowed) {
   // Positions are kept in 32 bits; a longer list is walked plainly.
   if (names.size() >= NO_NAME) return;
   signatures.reserve(names.size());
@@ -157,6 +157,10 @@ void NameMatcher::chooseRoute(Query& query) const {
   const std::uint64_t pairCost = n <= 64 ? SIGNATURE_COST + distanceCost(n, k) / 4 : distanceCost(n, k);
   query.scanCost = query.window * pairCost;
   query.route = Route::SCAN;
+  if (lookup != Lookup::ANY) {
+    pinRoute(query);
+    return;
+  }
   if (query.window <= SMALL_RANGE) return;
 
   if (piecesFit(query)) {
@@ -171,6 +175,22 @@ void NameMatcher::chooseRoute(Query& query) const {
     const CountsRecord& record = countsRecord[bitLength(n)];
     const bool pruning = record.queries < COUNTS_TRIAL || record.survivors * COUNTS_SHARE <= record.window;
     if (pruning && 2 * gramCounts->countCost(query.name, query.limit) < query.scanCost) query.route = Route::COUNTS;
+  }
+}
+
+// Routes the query by the one lookup allowed, wherever it fits, with the
+// index built at once.
+void NameMatcher::pinRoute(Query& query) const {
+  const std::size_t n = query.name.size();
+  const std::size_t k = static_cast<std::size_t>(query.limit);
+  if (lookup == Lookup::PIECES && piecesFit(query)) {
+    if (!pieceChoice) pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
+    query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
+    if (query.pieceCost != PieceChoice::NONE && useIndex(indexCost)) query.route = Route::PIECES;
+  }
+  if (lookup == Lookup::COUNTS && countsFit(query)) {
+    scannedForGramCounts = gramCountsCost;
+    if (useGramCounts()) query.route = Route::COUNTS;
   }
 }
 

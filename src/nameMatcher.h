@@ -31,8 +31,13 @@ std::int64_t largestAcceptedDistance(std::size_t nameLength, float tolerance);
 // one caller at a time.
 class NameMatcher {
  public:
+  // Which lookups may serve a card name: by default the matcher chooses by
+  // cost; the tests and fuzzers pin each one, wherever it fits, to check it
+  // against the plain walk. Every choice gives the same answers.
+  enum class Lookup { ANY, SCAN, PIECES, COUNTS };
+
   // Keeps a reference to names, which must outlive the matcher unchanged.
-  NameMatcher(const std::vector<std::string>& names, float tolerance);
+  NameMatcher(const std::vector<std::string>& names, float tolerance, Lookup lookup = Lookup::ANY);
 
   // Position in names of the first name whose distance to cardName is at most
   // largestAcceptedDistance(cardName.size(), tolerance), or -1 when none is.
@@ -67,6 +72,7 @@ class NameMatcher {
 
   Query makeQuery(std::string_view cardName) const;
   void chooseRoute(Query& query) const;
+  void pinRoute(Query& query) const;
   bool piecesFit(const Query& query) const;
   bool countsFit(const Query& query) const;
   bool useIndex(std::uint64_t scanCostToCome) const;
@@ -82,6 +88,7 @@ class NameMatcher {
 
   const std::vector<std::string>& names;
   float tolerance;
+  Lookup lookup;
   std::vector<std::uint64_t> signatures;
   // The names of up to 255 bytes, one after the other: names[i] is
   // packedNames[packedStart[i] .. packedStart[i + 1]).

@@ -113,7 +113,7 @@ std::uint64_t GramCounts::countCost(std::string_view cardName, std::int64_t limi
   // Postings are spread over the positions of a name, and a gram meets those
   // within limit of its own position.
   const double reach = std::min(1.0, static_cast<double>(2 * limit + 1) / meanGrams);
-  return static_cast<std::uint64_t>(static_cast<double>(postings) * reach) + names.size() / 4;
+  return static_cast<std::uint64_t>(static_cast<double>(postings) * reach);
 }
 
 const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardName, std::int64_t limit) const {
@@ -121,7 +121,6 @@ const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardNa
   const std::size_t k = static_cast<std::size_t>(limit);
   const std::int64_t skipped = static_cast<std::int64_t>(chooseGrams(cardName, limit));
   const std::uint16_t need = static_cast<std::uint16_t>(leastShared(n, limit) - skipped);
-  std::fill(counts.begin(), counts.end(), Count{0, 0});
   reached.clear();
   for (const Gram& gram : chosen) {
     const std::size_t p = gram.position;
@@ -137,6 +136,7 @@ const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardNa
         // the name repeats it nearby; a count passes the threshold once.
         Count& count = counts[postingNames[j]];
         if (count.lastGram == p + 1) continue;
+        if (count.lastGram == 0) touched.push_back(postingNames[j]);
         count.lastGram = static_cast<std::uint16_t>(p + 1);
         if (++count.shared == need) reached.push_back(postingNames[j]);
       }
@@ -149,5 +149,9 @@ const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardNa
     return gap > k || static_cast<std::int64_t>(counts[id].shared) < leastShared(std::max(n, m), limit) - skipped;
   };
   reached.erase(std::remove_if(reached.begin(), reached.end(), fails), reached.end());
+  // Only the names counted are cleared for the next card name: a short one
+  // meets few of a long list.
+  for (std::uint32_t id : touched) counts[id] = Count{0, 0};
+  touched.clear();
   return reached;
 }

@@ -66,10 +66,11 @@ class GramCounts {
   // small so the counts of a long list stay in cache.
   struct Count {
     std::uint16_t shared;
-    std::uint16_t lastGram;  // 1 + the position of the last gram counted
+    std::uint16_t lastGram;  // 1 + the position of the last gram counted, 0 for none
   };
   mutable std::vector<Count> counts;
   mutable std::vector<std::uint32_t> reached;
+  mutable std::vector<std::uint32_t> touched;
   // The grams of the card name that are counted.
   struct Gram {
     std::uint64_t postings;

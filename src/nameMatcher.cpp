@@ -37,10 +37,10 @@ std::uint64_t distanceCost(std::size_t n, std::size_t k) {
   return 16 + n * std::min<std::uint64_t>(blocks, (k + 1) / 32 + 2);
 }
 
-// Pigeonhole pieces are looked up only while their postings are at most a
-// quarter of the names in reach: more, and looking them up and sorting the
-// candidates costs more than the scan they would spare.
-const std::uint64_t PIECES_SHARE = 4;
+// Pigeonhole pieces are looked up only while their postings are at most the
+// names in reach: more, and looking them up and sorting the candidates costs
+// more than the scan they would spare.
+const std::uint64_t PIECES_SHARE = 1;
 // Gram counts are kept for card names of a bit length only while they leave
 // at most a third of the names in reach to verify, judged after this many.
 const std::uint64_t COUNTS_TRIAL = 16;
@@ -48,7 +48,7 @@ const std::uint64_t COUNTS_SHARE = 3;
 // The candidates of the card names looked up together take 16 bytes each:
 // a batch ends when their estimate reaches this, which bounds the memory
 // whatever the number of cards.
-const std::uint64_t PIECES_BATCH = 1 << 20;
+const std::uint64_t PIECES_BATCH = 1 << 21;
 
 std::int64_t magnitude(std::int64_t x) { return x < 0 ? -x : x; }
 
@@ -125,7 +125,7 @@ NameMatcher::NameMatcher(const std::vector<std::string>& referenceNames, float m
 
 NameMatcher::Query NameMatcher::makeQuery(std::string_view cardName) const {
   Query query{cardName, largestAcceptedDistance(cardName.size(), tolerance), nameSignature(cardName),
-              Route::NONE, 0, 0, 0};
+              Route::NONE, 0, 0, 0, 0, false};
   chooseRoute(query);
   return query;
 }
@@ -167,11 +167,13 @@ void NameMatcher::chooseRoute(Query& query) const {
     if (!pieceChoice) pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
     query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
     if (query.pieceCost != PieceChoice::NONE && query.pieceCost * PIECES_SHARE <= query.window) {
-      query.route = useIndex(query.scanCost) ? Route::PIECES : Route::SCAN;
+      query.route = Route::PIECES;
+      keepPieces(query);
       return;
     }
   }
-  if (countsFit(query) && useGramCounts()) {
+  query.wantsCounts = countsFit(query);
+  if (query.wantsCounts && useGramCounts()) {
     const CountsRecord& record = countsRecord[bitLength(n)];
     const bool pruning = record.queries < COUNTS_TRIAL || record.survivors * COUNTS_SHARE <= record.window;
     if (pruning && 2 * gramCounts->countCost(query.name, query.limit) < query.scanCost) query.route = Route::COUNTS;
@@ -186,7 +188,10 @@ void NameMatcher::pinRoute(Query& query) const {
   if (lookup == Lookup::PIECES && piecesFit(query)) {
     if (!pieceChoice) pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
     query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
-    if (query.pieceCost != PieceChoice::NONE && useIndex(indexCost)) query.route = Route::PIECES;
+    if (query.pieceCost != PieceChoice::NONE && buildIndex()) {
+      query.route = Route::PIECES;
+      keepPieces(query);
+    }
   }
   if (lookup == Lookup::COUNTS && countsFit(query)) {
     scannedForGramCounts = gramCountsCost;
@@ -194,15 +199,34 @@ void NameMatcher::pinRoute(Query& query) const {
   }
 }
 
-// Builds the index once scans would have cost about as much as building it.
-bool NameMatcher::useIndex(std::uint64_t scanCostToCome) const {
-  if (index) return true;
-  if (scannedForIndex + scanCostToCome < indexCost) {
-    scannedForIndex += scanCostToCome;
-    return false;
-  }
-  index = std::make_unique<ReferenceIndex>(names, byLength, signatures, bigramNameLength);
+void NameMatcher::keepPieces(Query& query) const {
+  query.firstPiece = queryPieces.size();
+  queryPieces.insert(queryPieces.end(), pieces.begin(), pieces.end());
+}
+
+bool NameMatcher::buildIndex() const {
+  if (!index) index = std::make_unique<ReferenceIndex>(names, byLength, signatures, bigramNameLength);
   return true;
+}
+
+// The index is built once the scans it would spare, those of the names asked
+// so far and of this batch, cost about as much as building it; until then
+// the names that want it are scanned.
+void NameMatcher::buildIndexOrScan(std::vector<Query>& queries) const {
+  if (index) return;
+  std::uint64_t spared = 0;
+  for (const Query& query : queries) {
+    if (query.route == Route::PIECES) spared += query.scanCost;
+  }
+  if (spared == 0) return;
+  scannedForIndex += spared;
+  if (scannedForIndex >= indexCost) {
+    buildIndex();
+    return;
+  }
+  for (Query& query : queries) {
+    if (query.route == Route::PIECES) query.route = Route::SCAN;
+  }
 }
 
 // The same for the gram counts. A scan here often ends early, at a name that
@@ -231,24 +255,32 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
   }
   std::vector<Query> queries;
   queries.reserve(cardNames.size());
+  queryPieces.clear();
+  for (std::string_view cardName : cardNames) queries.push_back(makeQuery(cardName));
+  buildIndexOrScan(queries);
   std::vector<std::uint32_t> batch;
   std::uint64_t batchCost = 0;
   for (std::size_t i = 0; i < cardNames.size(); ++i) {
-    queries.push_back(makeQuery(cardNames[i]));
-    const Query& query = queries.back();
+    const Query& query = queries[i];
     switch (query.route) {
       case Route::NONE:
         break;
       case Route::SCAN: {
         const std::uint64_t before = scanWork;
         answers[i] = scanLengths(query);
-        if (countsFit(query) && !gramCounts) scannedForGramCounts += scanWork - before;
+        if (query.wantsCounts && !gramCounts) scannedForGramCounts += scanWork - before;
         break;
       }
       case Route::COUNTS:
         answers[i] = answerByCounts(query);
         break;
       case Route::PIECES:
+        // The pieces chosen with the route: one task each.
+        for (std::size_t p = query.firstPiece; p < query.firstPiece + static_cast<std::size_t>(query.limit) + 1; ++p) {
+          const ReferenceIndex::Piece& piece = queryPieces[p];
+          tasks.push_back(Task{static_cast<std::uint32_t>(batch.size()),
+                               static_cast<std::uint32_t>(index->bucketOf(query.name, piece)), piece.position});
+        }
         batch.push_back(static_cast<std::uint32_t>(i));
         batchCost += query.pieceCost;
         if (batchCost >= PIECES_BATCH) {
@@ -263,29 +295,15 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
   return answers;
 }
 
-// One task per chosen piece, ordered by bucket, so that each bucket is read
+// The tasks of the batch, ordered by bucket, so that each bucket is read
 // once for all the names of the batch that need it; then the candidates of
 // each name are verified in file order up to the first that passes.
 void NameMatcher::answerByPieces(const std::vector<Query>& queries, const std::vector<std::uint32_t>& batch,
                                  std::vector<std::int64_t>& answers) const {
   if (batch.empty()) return;
-  struct Task {
-    std::uint32_t query;  // within the batch
-    std::uint32_t bucket;
-    std::size_t at;
-  };
-  std::vector<Task> tasks;
-  for (std::uint32_t b = 0; b < batch.size(); ++b) {
-    const Query& query = queries[batch[b]];
-    const std::size_t n = query.name.size();
-    const std::size_t k = static_cast<std::size_t>(query.limit);
-    pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
-    for (const ReferenceIndex::Piece& piece : pieces) {
-      tasks.push_back(Task{b, static_cast<std::uint32_t>(index->bucketOf(query.name, piece)), piece.position});
-    }
-  }
   const std::vector<Task> byBucket =
       countingSort(tasks, index->bucketCount(), [](const Task& task) { return task.bucket; });
+  tasks.clear();
   candidates.clear();
   for (const Task& task : byBucket) collectCandidates(queries[batch[task.query]], task.bucket, task.at, task.query);
   std::vector<std::uint64_t> byQuery =

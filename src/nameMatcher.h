@@ -66,8 +66,20 @@ class NameMatcher {
     // Names of a length within reach, and about what a scan of them costs.
     std::size_t window;
     std::uint64_t scanCost;
-    // Postings of the chosen pigeonhole pieces (PIECES only).
+    // Postings of the chosen pigeonhole pieces (PIECES only), which are
+    // the limit + 1 from queryPieces[firstPiece] on.
     std::uint64_t pieceCost;
+    std::size_t firstPiece;
+    // Whether the gram counts would serve it (their build waits for such
+    // names to have cost enough in scans).
+    bool wantsCounts;
+  };
+
+  // A piece of a name of a batch to look up: in which bucket, at which byte.
+  struct Task {
+    std::uint32_t query;  // within the batch
+    std::uint32_t bucket;
+    std::size_t at;
   };
 
   Query makeQuery(std::string_view cardName) const;
@@ -75,7 +87,9 @@ class NameMatcher {
   void pinRoute(Query& query) const;
   bool piecesFit(const Query& query) const;
   bool countsFit(const Query& query) const;
-  bool useIndex(std::uint64_t scanCostToCome) const;
+  void keepPieces(Query& query) const;
+  bool buildIndex() const;
+  void buildIndexOrScan(std::vector<Query>& queries) const;
   bool useGramCounts() const;
   std::int64_t scanLengths(const Query& query) const;
   std::int64_t answerByCounts(const Query& query) const;
@@ -123,6 +137,8 @@ class NameMatcher {
 
   mutable LevenshteinPattern pattern;
   mutable std::vector<ReferenceIndex::Piece> pieces;
+  mutable std::vector<Task> tasks;
+  mutable std::vector<ReferenceIndex::Piece> queryPieces;
   mutable std::vector<std::uint64_t> candidates;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -106,8 +107,7 @@ std::size_t GramCounts::chooseGrams(std::string_view cardName, std::int64_t limi
   return skipped;
 }
 
-std::uint64_t GramCounts::countCost(std::string_view cardName, std::int64_t limit) const {
-  chooseGrams(cardName, limit);
+std::uint64_t GramCounts::chosenCost(std::int64_t limit) const {
   std::uint64_t postings = 0;
   for (const Gram& gram : chosen) postings += gram.postings;
   // Postings are spread over the positions of a name, and a gram meets those
@@ -116,31 +116,47 @@ std::uint64_t GramCounts::countCost(std::string_view cardName, std::int64_t limi
   return static_cast<std::uint64_t>(static_cast<double>(postings) * reach);
 }
 
+std::uint64_t GramCounts::countCost(std::string_view cardName, std::int64_t limit) const {
+  chooseGrams(cardName, limit);
+  return chosenCost(limit);
+}
+
 const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardName, std::int64_t limit) const {
   const std::size_t n = cardName.size();
   const std::size_t k = static_cast<std::size_t>(limit);
   const std::int64_t skipped = static_cast<std::int64_t>(chooseGrams(cardName, limit));
   const std::uint16_t need = static_cast<std::uint16_t>(leastShared(n, limit) - skipped);
-  reached.clear();
-  for (const Gram& gram : chosen) {
-    const std::size_t p = gram.position;
-    const std::size_t b = bucketOf(cardName.data() + p);
-    const std::uint16_t* first = groupPosition.data() + bucketGroups[b];
-    const std::uint16_t* last = groupPosition.data() + bucketGroups[b + 1];
-    const std::size_t lowest = p > k ? p - k : 0;
-    const std::size_t highest = p + k;
-    for (const std::uint16_t* g = std::lower_bound(first, last, lowest); g != last && *g <= highest; ++g) {
-      const std::size_t group = static_cast<std::size_t>(g - groupPosition.data());
-      for (std::uint32_t j = groupStart[group]; j < groupStart[group + 1]; ++j) {
-        // Each gram of the card name counts once per name, however often
-        // the name repeats it nearby; a count passes the threshold once.
-        Count& count = counts[postingNames[j]];
-        if (count.lastGram == p + 1) continue;
-        if (count.lastGram == 0) touched.push_back(postingNames[j]);
-        count.lastGram = static_cast<std::uint16_t>(p + 1);
-        if (++count.shared == need) reached.push_back(postingNames[j]);
+  // All counts are 0 between card names. They are cleared whole when most
+  // of them will have been touched, else only those touched, which are
+  // noted on the way.
+  const bool clearAll = chosenCost(limit) >= names.size() / 4;
+  auto count = [&](auto noteTouched) {
+    for (const Gram& gram : chosen) {
+      const std::size_t p = gram.position;
+      const std::size_t b = bucketOf(cardName.data() + p);
+      const std::uint16_t* first = groupPosition.data() + bucketGroups[b];
+      const std::uint16_t* last = groupPosition.data() + bucketGroups[b + 1];
+      const std::size_t lowest = p > k ? p - k : 0;
+      const std::size_t highest = p + k;
+      for (const std::uint16_t* g = std::lower_bound(first, last, lowest); g != last && *g <= highest; ++g) {
+        const std::size_t group = static_cast<std::size_t>(g - groupPosition.data());
+        for (std::uint32_t j = groupStart[group]; j < groupStart[group + 1]; ++j) {
+          // Each gram of the card name counts once per name, however often
+          // the name repeats it nearby; a count passes the threshold once.
+          Count& c = counts[postingNames[j]];
+          if (c.lastGram == p + 1) continue;
+          if (noteTouched && c.lastGram == 0) touched.push_back(postingNames[j]);
+          c.lastGram = static_cast<std::uint16_t>(p + 1);
+          if (++c.shared == need) reached.push_back(postingNames[j]);
+        }
       }
     }
+  };
+  reached.clear();
+  if (clearAll) {
+    count(std::false_type{});
+  } else {
+    count(std::true_type{});
   }
   std::sort(reached.begin(), reached.end());
   auto fails = [&](std::uint32_t id) {
@@ -149,8 +165,7 @@ const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardNa
     return gap > k || static_cast<std::int64_t>(counts[id].shared) < leastShared(std::max(n, m), limit) - skipped;
   };
   reached.erase(std::remove_if(reached.begin(), reached.end(), fails), reached.end());
-  // Only the names counted are cleared for the next card name: a short one
-  // meets few of a long list.
+  if (clearAll) std::fill(counts.begin(), counts.end(), Count{0, 0});
   for (std::uint32_t id : touched) counts[id] = Count{0, 0};
   touched.clear();
   return reached;

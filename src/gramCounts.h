@@ -50,6 +50,7 @@ class GramCounts {
   std::size_t bucketOf(const char* gram) const;
   std::uint64_t bucketPostings(const char* gram) const;
   std::size_t chooseGrams(std::string_view cardName, std::int64_t limit) const;
+  std::uint64_t chosenCost(std::int64_t limit) const;
 
   const std::vector<std::string>& names;
   int bucketBits;

@@ -173,11 +173,15 @@ void NameMatcher::chooseRoute(Query& query) const {
     }
   }
   query.wantsCounts = countsFit(query);
-  if (query.wantsCounts && useGramCounts()) {
-    const CountsRecord& record = countsRecord[bitLength(n)];
-    const bool pruning = record.queries < COUNTS_TRIAL || record.survivors * COUNTS_SHARE <= record.window;
-    if (pruning && 2 * gramCounts->countCost(query.name, query.limit) < query.scanCost) query.route = Route::COUNTS;
-  }
+}
+
+// Whether the gram counts are the cheaper way for a name that wants them:
+// decided name by name, as their build waits for the scans before.
+bool NameMatcher::countsPay(const Query& query) const {
+  if (!query.wantsCounts || !useGramCounts()) return false;
+  const CountsRecord& record = countsRecord[bitLength(query.name.size())];
+  const bool pruning = record.queries < COUNTS_TRIAL || record.survivors * COUNTS_SHARE <= record.window;
+  return pruning && 2 * gramCounts->countCost(query.name, query.limit) < query.scanCost;
 }
 
 // Routes the query by the one lookup allowed, wherever it fits, with the
@@ -266,6 +270,10 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
       case Route::NONE:
         break;
       case Route::SCAN: {
+        if (countsPay(query)) {
+          answers[i] = answerByCounts(query);
+          break;
+        }
         const std::uint64_t before = scanWork;
         answers[i] = scanLengths(query);
         if (query.wantsCounts && !gramCounts) scannedForGramCounts += scanWork - before;

@@ -91,6 +91,7 @@ class NameMatcher {
   bool buildIndex() const;
   void buildIndexOrScan(std::vector<Query>& queries) const;
   bool useGramCounts() const;
+  bool countsPay(const Query& query) const;
   std::int64_t scanLengths(const Query& query) const;
   std::int64_t answerByCounts(const Query& query) const;
   void answerByPieces(const std::vector<Query>& queries, const std::vector<std::uint32_t>& batch,

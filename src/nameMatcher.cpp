@@ -166,7 +166,7 @@ void NameMatcher::chooseRoute(Query& query) const {
   if (piecesFit(query)) {
     if (!pieceChoice) pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
     query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
-    if (query.pieceCost != PieceChoice::NONE && query.pieceCost * PIECES_SHARE <= query.window) {
+    if (query.pieceCost * PIECES_SHARE <= query.window) {
       query.route = Route::PIECES;
       keepPieces(query);
       return;
@@ -192,10 +192,9 @@ void NameMatcher::pinRoute(Query& query) const {
   if (lookup == Lookup::PIECES && piecesFit(query)) {
     if (!pieceChoice) pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
     query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
-    if (query.pieceCost != PieceChoice::NONE && buildIndex()) {
-      query.route = Route::PIECES;
-      keepPieces(query);
-    }
+    buildIndex();
+    query.route = Route::PIECES;
+    keepPieces(query);
   }
   if (lookup == Lookup::COUNTS && countsFit(query)) {
     scannedForGramCounts = gramCountsCost;
@@ -208,9 +207,8 @@ void NameMatcher::keepPieces(Query& query) const {
   queryPieces.insert(queryPieces.end(), pieces.begin(), pieces.end());
 }
 
-bool NameMatcher::buildIndex() const {
+void NameMatcher::buildIndex() const {
   if (!index) index = std::make_unique<ReferenceIndex>(names, byLength, signatures, bigramNameLength);
-  return true;
 }
 
 // The index is built once the scans it would spare, those of the names asked

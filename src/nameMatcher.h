@@ -88,7 +88,7 @@ class NameMatcher {
   bool piecesFit(const Query& query) const;
   bool countsFit(const Query& query) const;
   void keepPieces(Query& query) const;
-  bool buildIndex() const;
+  void buildIndex() const;
   void buildIndexOrScan(std::vector<Query>& queries) const;
   bool useGramCounts() const;
   bool countsPay(const Query& query) const;

@@ -34,7 +34,6 @@ std::uint64_t PieceChoice::choose(std::string_view name, std::size_t count, bool
   pieces.clear();
   const std::size_t n = name.size();
   const std::size_t smallest = allowBigrams ? 2 : 3;
-  if (n < count * smallest) return NONE;
 
   // cost[size - 2][at]: postings of the gram of size bytes at byte at.
   gramCost.assign(2 * (n + 1), 0);
@@ -71,7 +70,6 @@ std::uint64_t PieceChoice::choose(std::string_view name, std::size_t count, bool
     }
   }
   const std::uint32_t total = bestCost[count * width + n];
-  if (total >= UNREACHABLE) return NONE;
 
   for (std::size_t c = count, i = n; c > 0;) {
     const std::uint8_t size = choice[c * width + i];

@@ -16,8 +16,6 @@
 
 class PieceChoice {
  public:
-  static constexpr std::uint64_t NONE = ~std::uint64_t{0};
-
   // Tallies the 3-byte grams of every name of at most
   // ReferenceIndex::MAX_NAME_LENGTH bytes, and the 2-byte grams of those of at
   // most maxBigramNameLength bytes.
@@ -25,7 +23,8 @@ class PieceChoice {
 
   // Chooses count disjoint grams of name, of 3 bytes or, when allowBigrams,
   // 2 bytes, with about the fewest postings in total, and returns that total
-  // (a gram's tally saturates at 65535); NONE when they do not fit into name.
+  // (a gram's tally saturates at 65535). count grams of the smallest size
+  // allowed must fit into name.
   // Reuses internal scratch space, so one table serves one search at a time.
   std::uint64_t choose(std::string_view name, std::size_t count, bool allowBigrams,
                        std::vector<ReferenceIndex::Piece>& pieces) const;

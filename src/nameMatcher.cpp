@@ -23,7 +23,7 @@ const std::size_t PACKED_LENGTH = 255;
 // A window of at most this many names is scanned: cheaper than any lookup.
 const std::size_t SMALL_RANGE = 32;
 
-// Costs in about nanoseconds, measured on the benchmark workloads: a
+// Costs in about nanoseconds, from timings on the benchmark workloads: a
 // signature test while scanning, a bounded distance of a name of n bytes
 // with limit k (one word per text byte up to 64 bytes, a band of blocks
 // beyond), and building the indexes per posting.
@@ -37,10 +37,6 @@ std::uint64_t distanceCost(std::size_t n, std::size_t k) {
   return 16 + n * std::min<std::uint64_t>(blocks, (k + 1) / 32 + 2);
 }
 
-// Pigeonhole pieces are looked up only while their postings are at most the
-// names in reach: more, and looking them up and sorting the candidates costs
-// more than the scan they would spare.
-const std::uint64_t PIECES_SHARE = 1;
 // Gram counts are kept for card names of a bit length only while they leave
 // at most a third of the names in reach to verify, judged after this many.
 const std::uint64_t COUNTS_TRIAL = 16;
@@ -145,6 +141,19 @@ bool NameMatcher::countsFit(const Query& query) const {
          gramCountsCost != std::numeric_limits<std::uint64_t>::max();
 }
 
+// A name is looked up by whatever rules out the names in reach of its length
+// most cheaply, measured on made-up text of 10 to 1,000 bytes:
+// - a window of a few names is scanned;
+// - the pigeonhole pieces (referenceIndex.h), for names of up to 64 bytes,
+//   while their postings are at most the names in reach: for short names
+//   they leave a handful of candidates, but where most names share the
+//   pieces, looking them up and sorting the candidates costs more than the
+//   scan they would spare;
+// - else the gram counts (gramCounts.h), for names long enough for the count
+//   to prune at all, while counting costs less than half the scan and leaves
+//   at most a third of the window (at 100 to 300 bytes they leave under 1%;
+//   at 1,000 bytes nearly all, and such names go back to scans);
+// - else a scan, which ends at the first name that passes.
 void NameMatcher::chooseRoute(Query& query) const {
   if (query.limit < 0) return;
   const std::size_t n = query.name.size();
@@ -166,7 +175,7 @@ void NameMatcher::chooseRoute(Query& query) const {
   if (piecesFit(query)) {
     if (!pieceChoice) pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
     query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
-    if (query.pieceCost * PIECES_SHARE <= query.window) {
+    if (query.pieceCost <= query.window) {
       query.route = Route::PIECES;
       keepPieces(query);
       return;

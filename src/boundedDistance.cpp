@@ -78,7 +78,7 @@ void LevenshteinPattern::assign(std::string_view pattern) {
   }
 }
 
-std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int64_t bound) const {
+std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int64_t bound, Expect expect) const {
   if (bound < 0) return bound + 1;
   const std::int64_t n = static_cast<std::int64_t>(length);
   const std::int64_t m = static_cast<std::int64_t>(text.size());
@@ -104,7 +104,7 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
 
   // A narrow band settles close pairs cheaply; it doubles while it is not
   // enough, and goes straight to the bound when that is near.
-  std::int64_t band = std::min(bound, std::max<std::int64_t>({gap, lowerBound, 32}));
+  std::int64_t band = expect == Expect::FAR ? bound : std::min(bound, std::max<std::int64_t>({gap, lowerBound, 32}));
   for (;;) {
     const std::int64_t distance = bandedDistance(text, band, textCounts);
     if (distance <= band) return distance;

@@ -30,9 +30,16 @@ class LevenshteinPattern {
 
   std::size_t size() const { return length; }
 
+  // How a pattern of more than 64 bytes is worked against a text: a band
+  // narrower than the bound first, widened while it is not enough, which
+  // settles close pairs cheaply; or, for callers whose texts are mostly
+  // beyond the bound (a first-fit walk), the band of the bound at once, which
+  // spares such texts the narrower tries.
+  enum class Expect { CLOSE, FAR };
+
   // Distance between the pattern and text when it is at most bound,
   // otherwise bound + 1; same contract as boundedLevenshteinDistance.
-  std::int64_t boundedDistance(std::string_view text, std::int64_t bound) const;
+  std::int64_t boundedDistance(std::string_view text, std::int64_t bound, Expect expect = Expect::CLOSE) const;
 
  private:
   std::int64_t singleWordDistance(std::string_view text, std::int64_t bound) const;

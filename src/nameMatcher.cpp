@@ -46,6 +46,10 @@ const std::uint64_t COUNTS_SHARE = 3;
 // whatever the number of cards.
 const std::uint64_t PIECES_BATCH = 1 << 21;
 
+// Nearly every name a first-fit walk asks about is beyond the limit: all but
+// the one that ends it.
+const LevenshteinPattern::Expect FAR = LevenshteinPattern::Expect::FAR;
+
 std::int64_t magnitude(std::int64_t x) { return x < 0 ? -x : x; }
 
 std::size_t bitLength(std::size_t n) {
@@ -358,7 +362,7 @@ bool NameMatcher::passes(const Query& query, std::uint32_t id, bool& prepared) c
     pattern.assign(query.name);
     prepared = true;
   }
-  return pattern.boundedDistance(nameOf(id), query.limit) <= query.limit;
+  return pattern.boundedDistance(nameOf(id), query.limit, FAR) <= query.limit;
 }
 
 // Every name of a length within the limit, each length in file order; a
@@ -382,7 +386,7 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
         pattern.assign(query.name);
         prepared = true;
       }
-      if (pattern.boundedDistance(nameOf(id), query.limit) <= query.limit) return id;
+      if (pattern.boundedDistance(nameOf(id), query.limit, FAR) <= query.limit) return id;
     }
     return -1;
   }
@@ -399,7 +403,7 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
         pattern.assign(query.name);
         prepared = true;
       }
-      if (pattern.boundedDistance(nameOf(id), query.limit) <= query.limit) {
+      if (pattern.boundedDistance(nameOf(id), query.limit, FAR) <= query.limit) {
         best = id;
         break;
       }

@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t expected = bound >= d ? d : bound + 1;
     FUZZ_CHECK(boundedLevenshteinDistance(a, b, bound) == expected);
     FUZZ_CHECK(boundedLevenshteinDistance(b, a, bound) == expected);
+    const bool aShorter = a.size() <= b.size();
+    const LevenshteinPattern pattern(aShorter ? a : b);
+    FUZZ_CHECK(pattern.boundedDistance(aShorter ? b : a, bound, LevenshteinPattern::Expect::FAR) == expected);
   };
   for (std::int64_t bound = -1; bound <= d + 2; ++bound) check(bound);
   check(static_cast<std::int64_t>(a.size() + b.size()) + 2);

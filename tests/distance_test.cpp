@@ -90,6 +90,11 @@ TEST(Distance, EveryBoundAgreesWithThePlainDistance) {
     for (std::int64_t bound = 0; bound <= expected + 2; ++bound) {
       ASSERT_EQ(expectedBounded(expected, bound), boundedLevenshteinDistance(a, b, bound)) << "bound " << bound;
       ASSERT_EQ(expectedBounded(expected, bound), boundedLevenshteinDistance(b, a, bound)) << "bound " << bound;
+      const std::string& shorter = a.size() <= b.size() ? a : b;
+      const std::string& longer = a.size() <= b.size() ? b : a;
+      ASSERT_EQ(expectedBounded(expected, bound),
+                LevenshteinPattern(shorter).boundedDistance(longer, bound, LevenshteinPattern::Expect::FAR))
+          << "bound " << bound << ", the full band at once";
     }
   }
 }

@@ -1,5 +1,6 @@
-// Reading the workload files for the floor and the decision writer, with the
-// tool's own file and line code so they read exactly what the tool reads.
+// Reading the workload files for the floor, the plain loop and the decision
+// writer, with the tool's own file and line code so they read exactly what
+// the tool reads.
 #pragma once
 
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Cards.h"
 #include "cardLines.h"
 #include "inputFile.h"
 
@@ -25,4 +27,13 @@ inline std::vector<std::string> readReferenceNames(const std::string& path) {
   names.reserve(countLines(content));
   forEachLine(content, [&names](std::string_view line) { names.emplace_back(line); });
   return names;
+}
+
+// The cards of the file, one a line; none when it cannot be read.
+inline std::vector<Cards> readCardList(const std::string& path) {
+  const std::string content = readWholeFile(path);
+  std::vector<Cards> cards;
+  cards.reserve(countLines(content));
+  forEachLine(content, [&cards](std::string_view line) { cards.push_back(parseCardLine(line)); });
+  return cards;
 }

@@ -10,6 +10,11 @@
 # beyond from its time per card at 10,000; the legend says which points are
 # which. Where both are measured their outputs are checked to be identical.
 # With --replot it only redraws the picture from the last measurement.
+#
+# bench/plot.sh --sweep draws doc/sweep.png instead: CPU time against name
+# length, for restore-cards, the plain bounded loop and the I/O floor, from
+# the figures of the last bench/run.sh that ran the length sweep
+# (bench/work/sweep.dat), with its machine, commit and date below.
 # Needs gnuplot (Debian: apt-get install gnuplot-nox).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -19,6 +24,47 @@ SIZES=(100 1000 10000 100000 1000000)
 BASELINE_UP_TO=10000
 PNG=$ROOT_DIR/doc/speed.png
 DATA=$WORK_DIR/plot/speed.dat
+
+SWEEP_PNG=$ROOT_DIR/doc/sweep.png
+SWEEP_DATA=$WORK_DIR/sweep.dat
+
+drawSweep() {
+  [[ -f $SWEEP_DATA ]] || { echo "no $SWEEP_DATA: run bench/run.sh --sweep first" >&2; return 1; }
+  local runs caption
+  runs=$(awk 'NR == 1 {print $3 + 0}' "$SWEEP_DATA")
+  # The run's date, machine and commit, one line each, quoted for gnuplot.
+  caption=$(sed -n 's/^# \(date\|machine\|commit\): /\1: /p' "$SWEEP_DATA" | sed 's/[\\"]/\\&/g' | paste -sd '\t' |
+    sed 's/\t/\\n/g')
+  mkdir -p "$(dirname "$SWEEP_PNG")"
+  gnuplot <<GNUPLOT
+set terminal pngcairo size 900,700 font "DejaVu Sans,11"
+set output "$SWEEP_PNG"
+set title "Names of about L bytes: 30,000 reference names (2,000 at 1,000 bytes), 10,000 cards"
+set logscale xy
+set xrange [30:1400]
+set xtics (40, 60, 100, 200, 300, 1000)
+set format y "10^{%L}"
+set xlabel "name length L (bytes, each name L ± 20)"
+set ylabel "CPU seconds (user + system)"
+set grid xtics ytics mytics
+set key top left Left reverse box opaque font ",10"
+set bmargin 8
+set offsets 0, 0, graph 0.3, graph 0.08
+set label 1 "$caption" at screen 0.02, screen 0.08 left font ",9"
+seconds(t) = t < 10 ? sprintf("%.2g s", t) : sprintf("%.0f s", t)
+plot "$SWEEP_DATA" using 1:4 with linespoints lw 2 pt 7 lc rgb "#c0392b" title "plain bounded loop, extrapolated from a slice of its first cards (median of $runs)", \
+     "$SWEEP_DATA" using 1:2 with linespoints lw 2 pt 5 lc rgb "#1f618d" title "restore-cards (median of $runs)", \
+     "$SWEEP_DATA" using 1:3 with linespoints lw 2 pt 4 dt 2 lc rgb "#7f8c8d" title "I/O floor: reading, reporting and writing, decisions given (median of $runs)", \
+     "$SWEEP_DATA" using 1:4:(seconds(\$4)) with labels offset 0,1 notitle, \
+     "$SWEEP_DATA" using 1:2:(seconds(\$2)) with labels offset 0,-1.2 notitle
+GNUPLOT
+  echo "wrote $SWEEP_PNG"
+}
+
+if [[ ${1:-} == --sweep ]]; then
+  drawSweep
+  exit
+fi
 
 measure() {
   mkdir -p "$WORK_DIR/plot"

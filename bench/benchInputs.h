@@ -29,9 +29,8 @@ inline std::vector<std::string> readReferenceNames(const std::string& path) {
   return names;
 }
 
-// The cards of the file, one a line; none when it cannot be read.
-inline std::vector<Cards> readCardList(const std::string& path) {
-  const std::string content = readWholeFile(path);
+// The cards of a scrambled list's text, one a line.
+inline std::vector<Cards> parseCardList(std::string_view content) {
   std::vector<Cards> cards;
   cards.reserve(countLines(content));
   forEachLine(content, [&cards](std::string_view line) { cards.push_back(parseCardLine(line)); });

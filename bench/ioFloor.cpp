@@ -20,7 +20,10 @@ int main(int argc, char** argv) {
     std::fputs("usage: bench-floor DECISIONS\n", stderr);
     return 2;
   }
-  const std::vector<Cards> cardList = readCardList("scrambled.txt");
+  // The text is kept to the end, as this floor always has (the tool frees it
+  // once the cards are split), so its memory figures stay comparable.
+  const std::string scrambled = readWholeFile("scrambled.txt");
+  const std::vector<Cards> cardList = parseCardList(scrambled);
   if (cardList.empty()) {
     std::fputs("bench-floor: no cards in scrambled.txt\n", stderr);
     return 1;

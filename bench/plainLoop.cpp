@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: bench-plain [DECISIONS]\n", stderr);
     return 2;
   }
-  const std::vector<Cards> cardList = readCardList("scrambled.txt");
+  const std::vector<Cards> cardList = parseCardList(readWholeFile("scrambled.txt"));
   if (cardList.empty()) {
     std::fputs("bench-plain: no cards in scrambled.txt\n", stderr);
     return 1;

@@ -32,9 +32,10 @@ drawSweep() {
   [[ -f $SWEEP_DATA ]] || { echo "no $SWEEP_DATA: run bench/run.sh --sweep first" >&2; return 1; }
   local runs caption
   runs=$(awk 'NR == 1 {print $3 + 0}' "$SWEEP_DATA")
-  # The run's date, machine and commit, one line each, quoted for gnuplot.
-  caption=$(sed -n 's/^# \(date\|machine\|commit\): /\1: /p' "$SWEEP_DATA" | sed 's/[\\"]/\\&/g' | paste -sd '\t' |
-    sed 's/\t/\\n/g')
+  # The run's date, machine and commit, one line each (cut to fit), quoted
+  # for gnuplot.
+  caption=$(sed -n 's/^# \(date\|machine\|commit\): /\1: /p' "$SWEEP_DATA" | cut -c1-120 | sed 's/[\\"]/\\&/g' |
+    paste -sd '\t' | sed 's/\t/\\n/g')
   mkdir -p "$(dirname "$SWEEP_PNG")"
   gnuplot <<GNUPLOT
 set terminal pngcairo size 900,700 font "DejaVu Sans,11"
@@ -55,8 +56,8 @@ seconds(t) = t < 10 ? sprintf("%.2g s", t) : sprintf("%.0f s", t)
 plot "$SWEEP_DATA" using 1:4 with linespoints lw 2 pt 7 lc rgb "#c0392b" title "plain bounded loop, extrapolated from a slice of its first cards (median of $runs)", \
      "$SWEEP_DATA" using 1:2 with linespoints lw 2 pt 5 lc rgb "#1f618d" title "restore-cards (median of $runs)", \
      "$SWEEP_DATA" using 1:3 with linespoints lw 2 pt 4 dt 2 lc rgb "#7f8c8d" title "I/O floor: reading, reporting and writing, decisions given (median of $runs)", \
-     "$SWEEP_DATA" using 1:4:(seconds(\$4)) with labels offset 0,1 notitle, \
-     "$SWEEP_DATA" using 1:2:(seconds(\$2)) with labels offset 0,-1.2 notitle
+     "$SWEEP_DATA" using 1:4:(seconds(\$4)) with labels offset -2.5,1 notitle, \
+     "$SWEEP_DATA" using 1:2:(seconds(\$2)) with labels offset 2.5,-1 notitle
 GNUPLOT
   echo "wrote $SWEEP_PNG"
 }

@@ -224,8 +224,9 @@ for w in "${WORKLOADS[@]}"; do
     "$(s "${BASE_CPU[$w]:-}")" "$([[ -n ${BASE_RSS[$w]:-} ]] && mb "${BASE_RSS[$w]}" || echo -)" "${BASE_HOW[$w]}"
 done
 
-# Against the plain bounded loop; "tool, slice" is the tool on the slice the
-# plain loop ran on, and "ratio" the plain loop's time over the tool's.
+# Against the plain bounded loop; "bytes" is the mean reference name's
+# length, "ratio" the plain loop's time over the tool's, and "tool, slice"
+# the tool's time on the slice the plain loop ran on.
 optMb() { [[ -n ${1:-} ]] && mb "$1" || echo -; }
 PLAIN_ROWS=()
 for w in "${WORKLOADS[@]}"; do [[ -n ${PLAIN_HOW[$w]:-} ]] && PLAIN_ROWS+=("$w"); done

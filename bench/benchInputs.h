@@ -3,7 +3,6 @@
 // the tool reads.
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +11,10 @@
 #include "cardLines.h"
 #include "inputFile.h"
 
-// The whole file, or an empty text when it cannot be read.
+// The whole file, or what could be read of it.
 inline std::string readWholeFile(const std::string& path) {
-  std::ifstream file;
   std::string content, reason;
-  if (openRegularFile(path, file, reason)) readRest(file, content, reason);
+  readRegularFile(path, content, reason);
   return content;
 }
 

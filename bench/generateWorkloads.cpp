@@ -25,6 +25,7 @@
 
 #include "benchRandom.h"
 #include "madeUpNames.h"
+#include "nameMatcher.h"
 #include "shortPatternDistance.h"
 
 namespace {
@@ -34,14 +35,8 @@ const std::size_t REFERENCE_NAMES = 30000;
 const double POPULARITY_EXPONENT = 0.8;
 const double GARBAGE_SHARE = 0.05;
 
-// The largest distance accepted for a name of this many bytes, from the
-// tool's own single-precision comparison.
-int largestAccepted(std::size_t length) {
-  const float threshold = static_cast<float>(static_cast<float>(length) * 0.2675f);
-  int d = -1;
-  while (static_cast<float>(d + 1) < threshold) ++d;
-  return d;
-}
+// The largest distance the tool accepts for a name of this many bytes.
+int largestAccepted(std::size_t length) { return static_cast<int>(largestAcceptedDistance(length, 0.2675f)); }
 
 void writeFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -3,8 +3,9 @@
 
 BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT_DIR=$(dirname "$BENCH_DIR")
-BUILD_DIR=$ROOT_DIR/build-bench
-WORK_DIR=$BENCH_DIR/work
+# Absolute paths; CI sets both to keep its runs apart from a developer's.
+BUILD_DIR=${RESTORE_CARDS_BENCH_BUILD:-$ROOT_DIR/build-bench}
+WORK_DIR=${RESTORE_CARDS_BENCH_WORK:-$BENCH_DIR/work}
 INPUT_DIR=$WORK_DIR/inputs
 RUN_DIR=$WORK_DIR/runs
 
@@ -18,7 +19,7 @@ PLAIN=$BUILD_DIR/bench/bench-plain
 
 OUTPUT_FILES=(stdout.txt repairedCards.txt scrambledList.txt)
 
-# Builds the tool and the benchmark programs in Release, in build-bench.
+# Builds the tool and the benchmark programs in Release, in $BUILD_DIR.
 buildBench() {
   cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DRESTORE_CARDS_BENCH=ON >"$WORK_DIR/cmake.log" 2>&1 ||
     { cat "$WORK_DIR/cmake.log"; return 1; }
@@ -32,6 +33,12 @@ sourceState() {
   local changed
   changed=$(git -C "$ROOT_DIR" status --porcelain --untracked-files=all -- src CMakeLists.txt | wc -l)
   echo "$(git -C "$ROOT_DIR" log -1 --format='%h %s')$( ((changed)) && echo " (plus $changed uncommitted source changes)")"
+}
+
+# The processor model and the number of cores, for the table and the plot:
+# every figure depends on them.
+machineName() {
+  echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
 }
 
 # Writes the workloads into $INPUT_DIR unless they are there already from the

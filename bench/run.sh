@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The speed and memory benchmark: bench/run.sh [--quick] [--sweep] [WORKLOAD...]
+# The speed and memory benchmark:
+#   bench/run.sh [--quick] [--outputs-only] [--sweep] [WORKLOAD...]
 #
 # Builds the tool and the benchmark programs in Release (build-bench/),
 # generates the workloads into bench/work/ (git-ignored), runs the tool, the
@@ -9,8 +10,12 @@
 # median CPU time (user + system) and the peak resident memory of each, then
 # PASS or FAIL per target. Where the baseline would take minutes it runs on a
 # 1,000-card slice and its time is extrapolated by the number of cards; the
-# tool runs on the same slice for the comparison. Exits 1 when an output
-# differs or a target fails.
+# tool runs on the same slice for the comparison. The last line tells a bug
+# from a figure: exits 1 when an output differs or a run fails (a bug), 3
+# when all outputs agree but a target is missed (the figures depend on the
+# machine and on noise: rerun before reading much into one miss). With
+# --outputs-only the targets are printed but never fail the run (CI's use:
+# one run of a small workload times too noisily to hold to a target).
 #
 # The length sweep (sweep-40 ... sweep-1000), the short names that share most
 # of their pieces (few-letters, near-duplicates, alphabet-2, alphabet-8) and
@@ -33,14 +38,18 @@ WORKLOADS=(deck collection collection-3k million misses long huge-pair)
 SWEEP=(sweep-40 sweep-60 sweep-100 sweep-200 sweep-300 sweep-1000)
 ADVERSARIAL=(few-letters near-duplicates alphabet-2 alphabet-8 wide-name)
 WORKLOADS+=("${SWEEP[@]}" "${ADVERSARIAL[@]}")
+CHECK_TARGETS=1
 NAMED=()
-for arg in "$@"; do
-  case $arg in
+while [[ ${1:-} == --* ]]; do
+  case $1 in
     --quick) RUNS=1 ;;
+    --outputs-only) CHECK_TARGETS=0 ;;
     --sweep) NAMED+=("${SWEEP[@]}") ;;
-    *) NAMED+=("$arg") ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
   esac
+  shift
 done
+NAMED+=("$@")
 ((${#NAMED[@]} > 0)) && WORKLOADS=("${NAMED[@]}")
 
 MEMORY_LIMIT_MB=${BENCH_MEMORY_LIMIT_MB:-8192}
@@ -54,16 +63,17 @@ echo "generating workloads into $INPUT_DIR ..."
 generateWorkloads
 
 declare -A TOOL_CPU TOOL_RSS FLOOR_CPU FLOOR_RSS BASE_CPU BASE_RSS BASE_HOW CARDS NAMES
-FAILED=0
+# OUTPUT_FAILED: a run failed or its output differed from the baseline's, a
+# bug. TARGET_MISSED: a figure fell short of its target.
+OUTPUT_FAILED=0
+TARGET_MISSED=0
 
-# The baseline's way of running on each workload: "full" (whole workload,
-# full matrix), "two-row" (whole workload, two rows), "slice:FIRST" (1,000
-# cards from card FIRST on, full matrix) or "none" (a pair of 1 MB names: the
-# answer is known by construction and checked instead).
+# The baseline's way of running on each workload: "whole" (the whole
+# workload), "slice:FIRST" (1,000 cards from card FIRST on) or "none" (a pair
+# of 1 MB names: the answer is known by construction and checked instead).
 baselineMode() {
   case $1 in
-    deck) echo full ;;
-    long) echo two-row ;;
+    deck | long) echo whole ;;
     million) echo slice:500001 ;;
     huge-pair) echo none ;;
     *) echo slice:1 ;;
@@ -87,11 +97,9 @@ benchWorkload() {
 
   local expected=""
   case $mode in
-    full | two-row)
+    whole)
       prepareRunDir "$input" "$runs/baseline"
-      local flag=()
-      [[ $mode == two-row ]] && flag=(--two-row)
-      measuredRuns "$RUNS" "$runs/baseline" "" "$BASELINE" "${flag[@]}" || FAILED=1
+      measuredRuns "$RUNS" "$runs/baseline" "" "$BASELINE" || OUTPUT_FAILED=1
       BASE_CPU[$w]=$CPU BASE_RSS[$w]=$RSS BASE_HOW[$w]=$mode
       expected=$runs/baseline/expected
       ;;
@@ -99,11 +107,11 @@ benchWorkload() {
       local slice=$INPUT_DIR/$w-slice
       makeSlice "$input" "$slice" "${mode#slice:}" "$SLICE"
       prepareRunDir "$slice" "$runs/baseline-slice"
-      measuredRuns "$RUNS" "$runs/baseline-slice" "" "$BASELINE" || FAILED=1
+      measuredRuns "$RUNS" "$runs/baseline-slice" "" "$BASELINE" || OUTPUT_FAILED=1
       BASE_CPU[$w]=$(awk -v t="$CPU" -v n="${CARDS[$w]}" -v s="$SLICE" 'BEGIN {print t * n / s}')
       BASE_RSS[$w]=$RSS BASE_HOW[$w]="slice, x${CARDS[$w]}/$SLICE"
       prepareRunDir "$slice" "$runs/tool-slice"
-      measuredRuns "$RUNS" "$runs/tool-slice" "$runs/baseline-slice/expected" "$TOOL" || FAILED=1
+      measuredRuns "$RUNS" "$runs/tool-slice" "$runs/baseline-slice/expected" "$TOOL" || OUTPUT_FAILED=1
       ;;
     none)
       expected=$input/expected
@@ -112,17 +120,17 @@ benchWorkload() {
   esac
 
   prepareRunDir "$input" "$runs/tool"
-  measuredRuns "$RUNS" "$runs/tool" "$expected" "$TOOL" || FAILED=1
+  measuredRuns "$RUNS" "$runs/tool" "$expected" "$TOOL" || OUTPUT_FAILED=1
   TOOL_CPU[$w]=$CPU TOOL_RSS[$w]=$RSS
   [[ -z $expected ]] && expected=$runs/tool/expected
 
   prepareRunDir "$input" "$runs/floor"
-  measuredRuns "$RUNS" "$runs/floor" "$expected" "$FLOOR" "$decisions" || FAILED=1
+  measuredRuns "$RUNS" "$runs/floor" "$expected" "$FLOOR" "$decisions" || OUTPUT_FAILED=1
   FLOOR_CPU[$w]=$CPU FLOOR_RSS[$w]=$RSS
 
   if [[ $w == misses ]] && ! grep -qx 'repaired cards: 0' "$runs/tool/stdout.txt"; then
     echo "  misses: the tool repaired cards that are beyond every reference name" >&2
-    FAILED=1
+    OUTPUT_FAILED=1
   fi
 }
 
@@ -165,14 +173,14 @@ benchAgainstPlain() {
 
   if [[ $mode == whole ]]; then
     prepareRunDir "$input" "$runs/plain"
-    measuredRuns "$RUNS" "$runs/plain" "" "$PLAIN" || FAILED=1
+    measuredRuns "$RUNS" "$runs/plain" "" "$PLAIN" || OUTPUT_FAILED=1
     PLAIN_CPU[$w]=$CPU PLAIN_RSS[$w]=$RSS PLAIN_HOW[$w]=whole
     expected=$runs/plain/expected
   else
     local count=${mode#slice:} slice=$INPUT_DIR/$w-slice
     makeSlice "$input" "$slice" 1 "$count"
     prepareRunDir "$slice" "$runs/plain-slice"
-    measuredRuns "$RUNS" "$runs/plain-slice" "" "$PLAIN" || FAILED=1
+    measuredRuns "$RUNS" "$runs/plain-slice" "" "$PLAIN" || OUTPUT_FAILED=1
     PLAIN_SLICE_CPU[$w]=$CPU
     PLAIN_CPU[$w]=$(awk -v t="$CPU" -v n="${CARDS[$w]}" -v s="$count" 'BEGIN {print t * n / s}')
     PLAIN_RSS[$w]=$RSS PLAIN_HOW[$w]="slice, x${CARDS[$w]}/$count"
@@ -192,10 +200,10 @@ benchAgainstPlain() {
   # tool's.
   if floorDecisions "$input" "$([[ $mode == whole ]] && echo plain || echo matcher)"; then
     prepareRunDir "$input" "$runs/floor"
-    measuredRuns "$RUNS" "$runs/floor" "$expected" "$FLOOR" "$input/decisions.txt" || FAILED=1
+    measuredRuns "$RUNS" "$runs/floor" "$expected" "$FLOOR" "$input/decisions.txt" || OUTPUT_FAILED=1
     FLOOR_CPU[$w]=$CPU FLOOR_RSS[$w]=$RSS
   else
-    FAILED=1
+    OUTPUT_FAILED=1
   fi
 }
 
@@ -213,7 +221,7 @@ s() { [[ -n ${1:-} ]] && awk -v t="$1" 'BEGIN {printf(t < 10 ? "%.4f" : "%.1f", 
 
 echo
 echo "Median CPU seconds (user + system) of $RUNS run(s), peak resident MB; $(date -u +%F)"
-echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
+echo "machine: $(machineName)"
 echo "compiler: $("$(grep -m1 CMAKE_CXX_COMPILER:FILEPATH "$BUILD_DIR/CMakeCache.txt" | cut -d= -f2)" --version | head -1), Release"
 echo "commit: $SOURCE_STATE"
 printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' workload cards names tool MB floor MB baseline MB "baseline run"
@@ -249,10 +257,11 @@ SWEEP_ROWS=()
 for w in "${PLAIN_ROWS[@]}"; do [[ $w == sweep-* ]] && SWEEP_ROWS+=("$w"); done
 if ((${#SWEEP_ROWS[@]})); then
   {
-    echo "# runs $RUNS; name_bytes tool_cpu_s floor_cpu_s plain_cpu_s (plain: extrapolated from a slice)"
+    echo "# runs: $RUNS"
     echo "# date: $(date -u +%F)"
-    echo "# machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
+    echo "# machine: $(machineName)"
     echo "# commit: $SOURCE_STATE"
+    echo "# name_bytes tool_cpu_s floor_cpu_s plain_cpu_s (plain: extrapolated from a slice)"
     for w in "${SWEEP_ROWS[@]}"; do
       echo "${w#sweep-} ${TOOL_CPU[$w]:-NaN} ${FLOOR_CPU[$w]:-NaN} ${PLAIN_CPU[$w]:-NaN}"
     done
@@ -264,7 +273,7 @@ echo
 target() {
   local verdict
   verdict=$(awk -v v="$2" -v l="$4" -v op="$3" 'BEGIN {print ((op == "<=" ? v <= l : v >= l) ? "PASS" : "FAIL")}')
-  [[ $verdict == FAIL ]] && FAILED=1
+  if [[ $verdict == FAIL ]] && ((CHECK_TARGETS)); then TARGET_MISSED=1; fi
   printf '%s  %-13s %s = %s (target %s %s)\n' "$verdict" "$1" "$5" "$(awk -v v="$2" 'BEGIN {printf "%.3g", v}')" "$3" "$4"
 }
 have() { local w; for w in "$@"; do [[ -n ${TOOL_CPU[$w]:-} ]] || return 1; done; }
@@ -286,7 +295,7 @@ have collection collection-3k &&
   target "30k names" "$(ratio "${TOOL_CPU[collection]}" "${TOOL_CPU[collection-3k]}")" "<=" 2 \
     "tool collection / tool collection-3k"
 if have long; then
-  target long "$(ratio "${BASE_CPU[long]}" "${TOOL_CPU[long]}")" ">=" 20 "two-row baseline / tool"
+  target long "$(ratio "${BASE_CPU[long]}" "${TOOL_CPU[long]}")" ">=" 20 "baseline / tool"
   target long "$(extraMb "${TOOL_RSS[long]}" "${FLOOR_RSS[long]}")" "<=" 8 "tool MB over the floor's"
 fi
 have deck && target deck "$(ratio "${BASE_CPU[deck]}" "${TOOL_CPU[deck]}")" ">=" 50 "baseline / tool"
@@ -308,12 +317,12 @@ for w in "${WORKLOADS[@]}"; do
   [[ -n ${PLAIN_HOW[$w]:-} ]] || continue
   if ! havePlain "$w"; then
     echo "FAIL  $w: not every program could be measured"
-    FAILED=1
+    OUTPUT_FAILED=1
     continue
   fi
   if [[ -n ${BROKEN[$w]:-} ]]; then
     echo "FAIL  $w: a run of the tool failed or its output differed (see above)"
-    FAILED=1
+    OUTPUT_FAILED=1
   fi
   case $w in
     sweep-*)
@@ -334,8 +343,16 @@ for w in "${WORKLOADS[@]}"; do
   esac
 done
 
-if ((FAILED)); then
-  echo "FAILED: see the lines above"
+if ((OUTPUT_FAILED)); then
+  echo "FAILED: outputs differ or a run failed (a bug): see the lines above"
   exit 1
 fi
-echo "all outputs identical, all targets met"
+if ((TARGET_MISSED)); then
+  echo "all outputs identical, but a target missed (a figure, which depends on the machine and on noise): see FAIL above"
+  exit 3
+fi
+if ((CHECK_TARGETS)); then
+  echo "all outputs identical, all targets met"
+else
+  echo "all outputs identical (targets not checked)"
+fi

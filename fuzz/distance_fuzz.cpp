@@ -1,4 +1,4 @@
-// Fuzzes boundedLevenshteinDistance against the full-matrix distance: for
+// Fuzzes boundedLevenshteinDistance against the plain distance: for
 // every bound from -1 to past the true distance d, and for both argument
 // orders, the answer is d once the bound reaches d and bound + 1 below it.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -9,7 +9,7 @@
 
 #include "fuzzCheck.h"
 #include "nameMatcher.h"
-#include "plainDistance.h"
+#include "plainMatching.h"
 #include "smallAlphabet.h"
 
 namespace {
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   squeezeAlphabet(a, letters);
   squeezeAlphabet(b, letters);
 
-  const std::int64_t d = plainLevenshteinDistance(a, b);
+  const std::int64_t d = computeLevenshteinDistance(a, b);
   auto check = [&](std::int64_t bound) {
     const std::int64_t expected = bound >= d ? d : bound + 1;
     FUZZ_CHECK(boundedLevenshteinDistance(a, b, bound) == expected);

@@ -1,43 +1,38 @@
-// Fuzzes NameMatcher::firstPassing against the straightforward walk: over a
-// small reference list in file order, the first name whose full-matrix
-// distance d to the card name satisfies
-//   float(d) < float(float(length of the card name) * 0.2675f).
-// Card names are often near copies of a reference name, so the inputs sit at
-// the edge of the limit instead of far beyond it.
+// Fuzzes NameMatcher against the plain first-fit walk, firstPassingPlain:
+// every lookup the matcher has (its own choice, and each one pinned), one
+// name at a time and all at once. The reference list is grown from a few
+// fuzzed names by near copies, so it is long enough for the indexes and most
+// names lie within reach of each other's length; card names are near copies
+// too, so the answers sit at the edge of the limit instead of far beyond it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzzCheck.h"
 #include "nameMatcher.h"
-#include "plainDistance.h"
+#include "plainMatching.h"
 #include "smallAlphabet.h"
 
 namespace {
 
 const float TOLERANCE = 0.2675f;
-const std::size_t MAX_NAME = 160;
-const int MAX_NAMES = 8;
+const std::size_t MAX_NAME = 100;
+const std::size_t MAX_LONG_NAME = 300;
+const int MAX_SEEDS = 6;
+const int MAX_NAMES = 60;
 const int MAX_CARDS = 8;
 
-std::int64_t firstPassingPlainly(const std::vector<std::string>& names, const std::string& cardName) {
-  const float threshold = static_cast<float>(static_cast<float>(cardName.size()) * TOLERANCE);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (static_cast<float>(plainLevenshteinDistance(cardName, names[i])) < threshold) {
-      return static_cast<std::int64_t>(i);
-    }
-  }
-  return -1;
-}
-
-// A reference name with a few insertions, deletions and substitutions.
+// A name with a few insertions, deletions and substitutions, often bunched
+// at the front, where they shift the rest of the name furthest.
 std::string nearCopy(FuzzedDataProvider& input, std::string name) {
-  const int edits = input.ConsumeIntegralInRange(0, 12);
+  const int edits = input.ConsumeIntegralInRange(0, 16);
+  const bool atFront = input.ConsumeBool();
   for (int e = 0; e < edits; ++e) {
-    const std::size_t at = input.ConsumeIntegralInRange<std::size_t>(0, name.size());
+    const std::size_t at = atFront ? 0 : input.ConsumeIntegralInRange<std::size_t>(0, name.size());
     const char byte = input.ConsumeIntegral<char>();
     switch (input.ConsumeIntegralInRange(0, 2)) {
       case 0: name.insert(name.begin() + static_cast<std::ptrdiff_t>(at), byte); break;
@@ -52,24 +47,36 @@ std::string nearCopy(FuzzedDataProvider& input, std::string name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider input(data, size);
-  const unsigned letters = input.ConsumeIntegralInRange(0u, 4u);
-  std::vector<std::string> names(input.ConsumeIntegralInRange(0, MAX_NAMES));
-  for (std::string& name : names) {
-    name = input.ConsumeRandomLengthString(MAX_NAME);
-    squeezeAlphabet(name, letters);
+  const unsigned letters = input.ConsumeIntegralInRange(0u, 8u);
+  const std::size_t longest = input.ConsumeBool() ? MAX_LONG_NAME : MAX_NAME;
+  std::vector<std::string> names(input.ConsumeIntegralInRange(0, MAX_SEEDS));
+  for (std::string& name : names) name = input.ConsumeRandomLengthString(longest);
+  const int copies = names.empty() ? 0 : input.ConsumeIntegralInRange(0, MAX_NAMES);
+  for (int i = 0; i < copies; ++i) {
+    names.push_back(nearCopy(input, names[input.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1)]));
   }
-  // One matcher answers every card, as in a run: whatever it keeps between
-  // questions must not leak from one card into the next.
-  const NameMatcher matcher(names, TOLERANCE);
+  for (std::string& name : names) squeezeAlphabet(name, letters);
+
+  std::vector<std::string> cardNames;
   for (int c = 0; c < MAX_CARDS && input.remaining_bytes() > 0; ++c) {
-    std::string cardName;
     if (!names.empty() && input.ConsumeBool()) {
-      cardName = nearCopy(input, names[input.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1)]);
+      cardNames.push_back(nearCopy(input, names[input.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1)]));
     } else {
-      cardName = input.ConsumeRandomLengthString(MAX_NAME);
+      cardNames.push_back(input.ConsumeRandomLengthString(longest));
     }
-    squeezeAlphabet(cardName, letters);
-    FUZZ_CHECK(matcher.firstPassing(cardName) == firstPassingPlainly(names, cardName));
+    squeezeAlphabet(cardNames.back(), letters);
+  }
+  std::vector<std::int64_t> expected;
+  for (const std::string& cardName : cardNames) expected.push_back(firstPassingPlain(cardName, names, TOLERANCE));
+  const std::vector<std::string_view> views(cardNames.begin(), cardNames.end());
+
+  for (const NameMatcher::Lookup lookup : {NameMatcher::Lookup::ANY, NameMatcher::Lookup::SCAN,
+                                           NameMatcher::Lookup::PIECES, NameMatcher::Lookup::COUNTS}) {
+    // One matcher answers every card, as in a run: whatever it keeps between
+    // questions must not leak from one card into the next.
+    const NameMatcher oneByOne(names, TOLERANCE, lookup);
+    for (std::size_t i = 0; i < cardNames.size(); ++i) FUZZ_CHECK(oneByOne.firstPassing(cardNames[i]) == expected[i]);
+    FUZZ_CHECK(NameMatcher(names, TOLERANCE, lookup).firstPassingEach(views) == expected);
   }
   return 0;
 }

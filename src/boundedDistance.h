@@ -24,8 +24,8 @@ class LevenshteinPattern {
   LevenshteinPattern() = default;
   explicit LevenshteinPattern(std::string_view pattern) { assign(pattern); }
 
-  // Prepares for a new pattern, reusing the storage of the previous one. The
-  // pattern's bytes are not kept.
+  // Prepares for a new pattern, reusing the storage of the previous one. A
+  // pattern of more than 64 bytes is copied, for its byte counts.
   void assign(std::string_view pattern);
 
   std::size_t size() const { return length; }

@@ -7,6 +7,4 @@ bool endsWith(const std::string& str, const std::string& suffix) {
   return std::equal(suffix.rbegin(), suffix.rend(), str.rbegin());
 }
 
-bool isEmpty(std::ifstream& pFile) {
-  return pFile.peek() == std::ifstream::traits_type::eof();
-}
+bool isEmpty(std::string_view fileBytes) { return fileBytes.empty(); }

@@ -1,13 +1,31 @@
 #include "inputFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-bool openRegularFile(const std::string& path, std::ifstream& file, std::string& reason) {
+namespace {
+
+// Closes the descriptor however the reading ends.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+bool readRegularFile(const std::string& path, std::string& content, std::string& reason) {
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it has no
+  // effect on the reads of a regular file.
+  const Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
+  if (file.fd < 0 || fstat(file.fd, &status) != 0) {
     reason = std::strerror(errno);
     return false;
   }
@@ -19,35 +37,22 @@ bool openRegularFile(const std::string& path, std::ifstream& file, std::string& 
     reason = "it is not a regular file";
     return false;
   }
-  errno = 0;
-  file.open(path, std::ios::binary);
-  if (!file.is_open()) {
-    reason = errno ? std::strerror(errno) : "cannot open it";
-    return false;
-  }
-  return true;
-}
-
-bool readRest(std::ifstream& file, std::string& content, std::string& reason) {
-  errno = 0;
-  // Read what the file holds now in one go, then go on in chunks in case it
-  // grew meanwhile.
-  const std::streampos here = file.tellg();
-  const std::streampos end = file.seekg(0, std::ios::end).tellg();
-  file.seekg(here);
-  if (here >= 0 && end > here) {
+  // The reported size only sets the first read's length: files under /proc
+  // report 0, and a file may grow while it is read. Only a read that returns
+  // nothing is the end.
+  const std::size_t CHUNK = 1 << 16;
+  content.reserve(content.size() + static_cast<std::size_t>(status.st_size) + CHUNK);
+  for (;;) {
     const std::size_t start = content.size();
-    content.resize(start + static_cast<std::size_t>(end - here));
-    file.read(&content[start], end - here);
-    content.resize(start + static_cast<std::size_t>(file.gcount()));
+    const std::size_t room = std::max(CHUNK, content.capacity() - start);
+    content.resize(start + room);
+    const ssize_t got = read(file.fd, &content[start], room);
+    const int error = errno;
+    content.resize(start + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    if (got == 0) return true;
+    if (got < 0 && error != EINTR) {
+      reason = std::strerror(error);
+      return false;
+    }
   }
-  char chunk[1 << 16];
-  while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-    content.append(chunk, static_cast<std::size_t>(file.gcount()));
-  }
-  if (file.bad()) {
-    reason = errno ? std::strerror(errno) : "read error";
-    return false;
-  }
-  return true;
 }

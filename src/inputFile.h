@@ -1,14 +1,13 @@
-// Reading an input file whole. Only regular files are opened: a FIFO without
-// a writer would block the run forever, and a directory or device is no list.
+// Reading an input file whole, through its descriptor. Only regular files are
+// read: the file is opened without blocking (a FIFO without a writer would
+// otherwise hang the run) and then checked as opened, so nothing swapped in
+// after a check by name can slip through.
 #pragma once
 
-#include <fstream>
 #include <string>
 
-// Opens path into file when it names a regular file (symbolic links are
-// followed). Otherwise leaves file closed, sets reason and returns false.
-bool openRegularFile(const std::string& path, std::ifstream& file, std::string& reason);
-
-// Appends the rest of file to content. Returns false and sets reason on a
-// read error; content then holds what was read before it.
-bool readRest(std::ifstream& file, std::string& content, std::string& reason);
+// Appends the whole of the regular file at path (symbolic links are followed)
+// to content, reading until end of file whatever size the file reports.
+// Returns false and sets reason when the file cannot be opened, is no regular
+// file or a read fails; content then holds the bytes read before the failure.
+bool readRegularFile(const std::string& path, std::string& content, std::string& reason);

@@ -17,18 +17,42 @@ std::vector<Item> countingSort(const std::vector<Item>& items, std::size_t keys,
   return sorted;
 }
 
-// Card names whose length plus limit is at most this are searched through
-// the index; longer ones meet only the few names of their own length range.
-const std::size_t INDEXED_LENGTH = ReferenceIndex::MAX_NAME_LENGTH;
-// A length range of at most this many names is scanned: cheaper than looking
-// up k + 1 posting lists.
-const std::size_t SMALL_RANGE = 32;
 const std::uint32_t NO_NAME = std::numeric_limits<std::uint32_t>::max();
-// Building the index costs about as much per posting as scanning names costs
-// per name (measured: some 30 ns against 5).
-const std::uint64_t BUILD_COST_PER_POSTING = 6;
+// Names up to this many bytes are verified from one buffer.
+const std::size_t PACKED_LENGTH = 255;
+// A window of at most this many names is scanned: cheaper than any lookup.
+const std::size_t SMALL_RANGE = 32;
+
+// Costs in about nanoseconds, from timings on the benchmark workloads: a
+// signature test while scanning, a bounded distance of a name of n bytes
+// with limit k (one word per text byte up to 64 bytes, a band of blocks
+// beyond), and building the indexes per posting.
+const std::uint64_t SIGNATURE_COST = 2;
+const std::uint64_t INDEX_BUILD_COST = 30;
+const std::uint64_t GRAM_COUNTS_BUILD_COST = 15;
+
+std::uint64_t distanceCost(std::size_t n, std::size_t k) {
+  if (n <= 64) return 16 + n;
+  const std::uint64_t blocks = (n + 63) / 64;
+  return 16 + n * std::min<std::uint64_t>(blocks, (k + 1) / 32 + 2);
+}
+
+// Gram counts are kept for card names of a bit length only while they leave
+// at most a third of the names in reach to verify, judged after this many.
+const std::uint64_t COUNTS_TRIAL = 16;
+const std::uint64_t COUNTS_SHARE = 3;
+// The candidates of the card names looked up together take 16 bytes each:
+// a batch ends when their estimate reaches this, which bounds the memory
+// whatever the number of cards.
+const std::uint64_t PIECES_BATCH = 1 << 21;
 
 std::int64_t magnitude(std::int64_t x) { return x < 0 ? -x : x; }
+
+std::size_t bitLength(std::size_t n) {
+  std::size_t bits = 0;
+  for (; n > 0; n >>= 1) ++bits;
+  return bits;
+}
 
 }  // namespace
 
@@ -48,8 +72,8 @@ std::int64_t largestAcceptedDistance(std::size_t nameLength, float tolerance) {
   return lo;
 }
 
-NameMatcher::NameMatcher(const std::vector<std::string>& names, float tolerance)
-    : names(names), tolerance(tolerance) {
+NameMatcher::NameMatcher(const std::vector<std::string>& referenceNames, float maxShare, Lookup allowed)
+    : names(referenceNames), tolerance(maxShare), lookup(allowed) {
   // Positions are kept in 32 bits; a longer list is walked plainly.
   if (names.size() >= NO_NAME) return;
   signatures.reserve(names.size());
@@ -58,7 +82,7 @@ NameMatcher::NameMatcher(const std::vector<std::string>& names, float tolerance)
   byLength.resize(names.size());
   std::iota(byLength.begin(), byLength.end(), 0);
   std::stable_sort(byLength.begin(), byLength.end(),
-                   [&names](std::uint32_t a, std::uint32_t b) { return names[a].size() < names[b].size(); });
+                   [this](std::uint32_t a, std::uint32_t b) { return names[a].size() < names[b].size(); });
   for (std::size_t i = 0; i < byLength.size(); ++i) {
     const std::size_t length = names[byLength[i]].size();
     if (distinctLengths.empty() || distinctLengths.back() != length) {
@@ -73,146 +97,250 @@ NameMatcher::NameMatcher(const std::vector<std::string>& names, float tolerance)
   packedStart.reserve(names.size() + 1);
   for (const std::string& name : names) {
     packedStart.push_back(packedNames.size());
-    if (name.size() <= INDEXED_LENGTH) packedNames += name;
+    if (name.size() <= PACKED_LENGTH) packedNames += name;
   }
   packedStart.push_back(packedNames.size());
 
   // Card names too short for k + 1 grams of 3 bytes need 2-byte grams, and
   // only from names within reach of such card names.
-  for (std::size_t length = 1; length <= INDEXED_LENGTH; ++length) {
+  for (std::size_t length = 1; length <= ReferenceIndex::MAX_NAME_LENGTH; ++length) {
     const std::int64_t limit = largestAcceptedDistance(length, tolerance);
     const std::size_t pieceCount = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)) + 1;
-    if (length + pieceCount - 1 > INDEXED_LENGTH) break;
+    if (length + pieceCount - 1 > ReferenceIndex::MAX_NAME_LENGTH) break;
     if (limit >= 1 && 3 * pieceCount > length && 2 * pieceCount <= length) {
       bigramNameLength = std::max(bigramNameLength, length + pieceCount - 1);
     }
   }
-  const std::uint64_t postings = ReferenceIndex::postingCount(names, INDEXED_LENGTH, bigramNameLength);
+  const std::uint64_t postings = ReferenceIndex::postingCount(names, bigramNameLength);
   // Postings are counted in 32 bits; beyond, names are only ever scanned.
-  indexCost = postings < std::numeric_limits<std::uint32_t>::max() ? postings * BUILD_COST_PER_POSTING
-                                                                   : std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t NEVER = std::numeric_limits<std::uint64_t>::max();
+  indexCost = postings < NO_NAME ? postings * INDEX_BUILD_COST : NEVER;
+  const std::uint64_t grams = GramCounts::gramCount(names);
+  gramCountsCost = grams < NO_NAME ? grams * GRAM_COUNTS_BUILD_COST : NEVER;
 }
 
 NameMatcher::Query NameMatcher::makeQuery(std::string_view cardName) const {
-  return Query{cardName, largestAcceptedDistance(cardName.size(), tolerance), nameSignature(cardName)};
+  Query query{cardName, largestAcceptedDistance(cardName.size(), tolerance), nameSignature(cardName),
+              Route::NONE, 0, 0, 0, 0, false};
+  chooseRoute(query);
+  return query;
 }
 
-NameMatcher::Route NameMatcher::routeOf(const Query& query, std::size_t& rangeSize) const {
-  rangeSize = 0;
-  if (query.limit < 0) return Route::NONE;
+bool NameMatcher::piecesFit(const Query& query) const {
   const std::size_t n = query.name.size();
   const std::size_t k = static_cast<std::size_t>(query.limit);
   const std::size_t pieceCount = k + 1;
-  const bool indexable = k >= 1 && n + k <= INDEXED_LENGTH && 2 * pieceCount <= n &&
-                         (3 * pieceCount <= n || n + k <= bigramNameLength) &&
-                         indexCost != std::numeric_limits<std::uint64_t>::max();
-  if (!indexable) return Route::SCAN;
-  const auto lo = std::lower_bound(distinctLengths.begin(), distinctLengths.end(), n - k);
-  const auto hi = std::upper_bound(distinctLengths.begin(), distinctLengths.end(), n + k);
-  rangeSize = lengthStart[static_cast<std::size_t>(hi - distinctLengths.begin())] -
-              lengthStart[static_cast<std::size_t>(lo - distinctLengths.begin())];
-  return rangeSize > SMALL_RANGE ? Route::INDEX : Route::SCAN;
+  return k >= 1 && n + k <= ReferenceIndex::MAX_NAME_LENGTH && 2 * pieceCount <= n &&
+         (3 * pieceCount <= n || n + k <= bigramNameLength) &&
+         indexCost != std::numeric_limits<std::uint64_t>::max();
 }
 
-// Builds the index once scans would have cost about as much as building it.
-bool NameMatcher::useIndex(std::uint64_t scanCostToCome) const {
-  if (index) return true;
-  if (scanCost + scanCostToCome < indexCost) {
-    scanCost += scanCostToCome;
-    return false;
+bool NameMatcher::countsFit(const Query& query) const {
+  return GramCounts::leastShared(query.name.size(), query.limit) >= 1 &&
+         query.name.size() + static_cast<std::size_t>(query.limit) <= GramCounts::MAX_NAME_LENGTH &&
+         gramCountsCost != std::numeric_limits<std::uint64_t>::max();
+}
+
+// A name is looked up by whatever rules out the names in reach of its length
+// most cheaply, measured on made-up text of 10 to 1,000 bytes:
+// - a window of a few names is scanned;
+// - the pigeonhole pieces (referenceIndex.h), for names of up to 64 bytes,
+//   while their postings are at most the names in reach: for short names
+//   they leave a handful of candidates, but where most names share the
+//   pieces, looking them up and sorting the candidates costs more than the
+//   scan they would spare;
+// - else the gram counts (gramCounts.h), for names long enough for the count
+//   to prune at all, while counting costs less than half the scan and leaves
+//   at most a third of the window (at 100 to 300 bytes they leave under 1%;
+//   at 1,000 bytes nearly all, and such names go back to scans);
+// - else a scan, which ends at the first name that passes.
+void NameMatcher::chooseRoute(Query& query) const {
+  if (query.limit < 0) return;
+  const std::size_t n = query.name.size();
+  const std::size_t k = static_cast<std::size_t>(query.limit);
+  const auto lo = std::lower_bound(distinctLengths.begin(), distinctLengths.end(), n > k ? n - k : 0);
+  const auto hi = std::upper_bound(distinctLengths.begin(), distinctLengths.end(), n + k);
+  query.window = lengthStart[static_cast<std::size_t>(hi - distinctLengths.begin())] -
+                 lengthStart[static_cast<std::size_t>(lo - distinctLengths.begin())];
+  // Up to 64 bytes the signature rules out most names before any distance.
+  const std::uint64_t pairCost = n <= 64 ? SIGNATURE_COST + distanceCost(n, k) / 4 : distanceCost(n, k);
+  query.scanCost = query.window * pairCost;
+  query.route = Route::SCAN;
+  if (lookup != Lookup::ANY) {
+    pinRoute(query);
+    return;
   }
-  index = std::make_unique<ReferenceIndex>(names, byLength, signatures, INDEXED_LENGTH, bigramNameLength);
+  if (query.window <= SMALL_RANGE) return;
+
+  if (piecesFit(query)) {
+    if (!pieceChoice) pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
+    query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
+    if (query.pieceCost <= query.window) {
+      query.route = Route::PIECES;
+      keepPieces(query);
+      return;
+    }
+  }
+  query.wantsCounts = countsFit(query);
+}
+
+// Whether the gram counts are the cheaper way for a name that wants them:
+// decided name by name, as their build waits for the scans before.
+bool NameMatcher::countsPay(const Query& query) const {
+  if (!query.wantsCounts || !useGramCounts()) return false;
+  const CountsRecord& record = countsRecord[bitLength(query.name.size())];
+  const bool pruning = record.queries < COUNTS_TRIAL || record.survivors * COUNTS_SHARE <= record.window;
+  return pruning && 2 * gramCounts->countCost(query.name, query.limit) < query.scanCost;
+}
+
+// Routes the query by the one lookup allowed, wherever it fits, with the
+// index built at once.
+void NameMatcher::pinRoute(Query& query) const {
+  const std::size_t n = query.name.size();
+  const std::size_t k = static_cast<std::size_t>(query.limit);
+  if (lookup == Lookup::PIECES && piecesFit(query)) {
+    if (!pieceChoice) pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
+    query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
+    buildIndex();
+    query.route = Route::PIECES;
+    keepPieces(query);
+  }
+  if (lookup == Lookup::COUNTS && countsFit(query)) {
+    scannedForGramCounts = gramCountsCost;
+    if (useGramCounts()) query.route = Route::COUNTS;
+  }
+}
+
+void NameMatcher::keepPieces(Query& query) const {
+  query.firstPiece = queryPieces.size();
+  queryPieces.insert(queryPieces.end(), pieces.begin(), pieces.end());
+}
+
+void NameMatcher::buildIndex() const {
+  if (!index) index = std::make_unique<ReferenceIndex>(names, byLength, signatures, bigramNameLength);
+}
+
+// The index is built once the scans it would spare, those of the names asked
+// so far and of this batch, cost about as much as building it; until then
+// the names that want it are scanned.
+void NameMatcher::buildIndexOrScan(std::vector<Query>& queries) const {
+  if (index) return;
+  std::uint64_t spared = 0;
+  for (const Query& query : queries) {
+    if (query.route == Route::PIECES) spared += query.scanCost;
+  }
+  if (spared == 0) return;
+  scannedForIndex += spared;
+  if (scannedForIndex >= indexCost) {
+    buildIndex();
+    return;
+  }
+  for (Query& query : queries) {
+    if (query.route == Route::PIECES) query.route = Route::SCAN;
+  }
+}
+
+// The same for the gram counts. A scan here often ends early, at a name that
+// passes, so only what the scans actually examined counts towards the build.
+bool NameMatcher::useGramCounts() const {
+  if (gramCounts) return true;
+  if (scannedForGramCounts < gramCountsCost) return false;
+  gramCounts = std::make_unique<GramCounts>(names);
   return true;
 }
 
-bool NameMatcher::choosePieces(const Query& query) const {
-  const std::size_t n = query.name.size();
-  const std::size_t k = static_cast<std::size_t>(query.limit);
-  return index->choosePieces(query.name, k + 1, n + k <= bigramNameLength, pieces);
-}
-
 std::int64_t NameMatcher::firstPassing(std::string_view cardName) const {
-  const Query query = makeQuery(cardName);
-  if (query.limit < 0) return -1;
-  if (byLength.size() != names.size()) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (boundedLevenshteinDistance(cardName, names[i], query.limit) <= query.limit) {
-        return static_cast<std::int64_t>(i);
-      }
-    }
-    return -1;
-  }
-  std::size_t rangeSize;
-  if (routeOf(query, rangeSize) == Route::INDEX && useIndex(rangeSize) && choosePieces(query)) {
-    candidates.clear();
-    for (const ReferenceIndex::Piece& piece : pieces) {
-      collectCandidates(query, index->bucketOf(cardName, piece), piece.position, 0);
-    }
-    return firstVerified(query, candidates.data(), candidates.data() + candidates.size());
-  }
-  return scanLengths(query);
+  return firstPassingEach(std::vector<std::string_view>{cardName})[0];
 }
 
 std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::string_view>& cardNames) const {
   std::vector<std::int64_t> answers(cardNames.size(), -1);
   if (byLength.size() != names.size()) {
-    for (std::size_t i = 0; i < cardNames.size(); ++i) answers[i] = firstPassing(cardNames[i]);
+    for (std::size_t i = 0; i < cardNames.size(); ++i) {
+      const std::int64_t limit = largestAcceptedDistance(cardNames[i].size(), tolerance);
+      for (std::size_t id = 0; id < names.size() && answers[i] < 0; ++id) {
+        if (boundedLevenshteinDistance(cardNames[i], names[id], limit) <= limit) answers[i] = std::int64_t(id);
+      }
+    }
     return answers;
   }
   std::vector<Query> queries;
   queries.reserve(cardNames.size());
-  std::vector<std::uint32_t> viaIndex;
-  std::uint64_t scanCostToCome = 0;
+  queryPieces.clear();
+  for (std::string_view cardName : cardNames) queries.push_back(makeQuery(cardName));
+  buildIndexOrScan(queries);
+  std::vector<std::uint32_t> batch;
+  std::uint64_t batchCost = 0;
   for (std::size_t i = 0; i < cardNames.size(); ++i) {
-    queries.push_back(makeQuery(cardNames[i]));
-    std::size_t rangeSize;
-    const Route route = routeOf(queries.back(), rangeSize);
-    if (route == Route::SCAN) answers[i] = scanLengths(queries.back());
-    if (route == Route::INDEX) {
-      viaIndex.push_back(static_cast<std::uint32_t>(i));
-      scanCostToCome += rangeSize;
+    const Query& query = queries[i];
+    switch (query.route) {
+      case Route::NONE:
+        break;
+      case Route::SCAN: {
+        if (countsPay(query)) {
+          answers[i] = answerByCounts(query);
+          break;
+        }
+        const std::uint64_t before = scanWork;
+        answers[i] = scanLengths(query);
+        if (query.wantsCounts && !gramCounts) scannedForGramCounts += scanWork - before;
+        break;
+      }
+      case Route::COUNTS:
+        answers[i] = answerByCounts(query);
+        break;
+      case Route::PIECES:
+        // The pieces chosen with the route: one task each.
+        for (std::size_t p = query.firstPiece; p < query.firstPiece + static_cast<std::size_t>(query.limit) + 1; ++p) {
+          const ReferenceIndex::Piece& piece = queryPieces[p];
+          tasks.push_back(Task{static_cast<std::uint32_t>(batch.size()),
+                               static_cast<std::uint32_t>(index->bucketOf(query.name, piece)), piece.position});
+        }
+        batch.push_back(static_cast<std::uint32_t>(i));
+        batchCost += query.pieceCost;
+        if (batchCost >= PIECES_BATCH) {
+          answerByPieces(queries, batch, answers);
+          batch.clear();
+          batchCost = 0;
+        }
+        break;
     }
   }
-  if (!useIndex(scanCostToCome)) {
-    for (std::uint32_t i : viaIndex) answers[i] = scanLengths(queries[i]);
-    return answers;
-  }
+  answerByPieces(queries, batch, answers);
+  return answers;
+}
 
-  // One task per chosen piece, ordered by bucket, so that each bucket is read
-  // once for all the names that need it.
-  struct Task {
-    std::uint32_t query;
-    std::uint32_t bucket;
-    std::size_t at;
-  };
-  std::vector<Task> tasks;
-  tasks.reserve(viaIndex.size() * 4);
-  for (std::uint32_t i : viaIndex) {
-    if (!choosePieces(queries[i])) {
-      answers[i] = scanLengths(queries[i]);
-      continue;
-    }
-    for (const ReferenceIndex::Piece& piece : pieces) {
-      tasks.push_back(Task{i, static_cast<std::uint32_t>(index->bucketOf(queries[i].name, piece)), piece.position});
-    }
-  }
+// The tasks of the batch, ordered by bucket, so that each bucket is read
+// once for all the names of the batch that need it; then the candidates of
+// each name are verified in file order up to the first that passes.
+void NameMatcher::answerByPieces(const std::vector<Query>& queries, const std::vector<std::uint32_t>& batch,
+                                 std::vector<std::int64_t>& answers) const {
+  if (batch.empty()) return;
   const std::vector<Task> byBucket =
       countingSort(tasks, index->bucketCount(), [](const Task& task) { return task.bucket; });
-
-  // The candidates of all names, then grouped by name, each name's verified
-  // in file order up to the first that passes.
+  tasks.clear();
   candidates.clear();
-  for (const Task& task : byBucket) collectCandidates(queries[task.query], task.bucket, task.at, task.query);
+  for (const Task& task : byBucket) collectCandidates(queries[batch[task.query]], task.bucket, task.at, task.query);
   std::vector<std::uint64_t> byQuery =
-      countingSort(candidates, cardNames.size(), [](std::uint64_t c) { return static_cast<std::size_t>(c >> 32); });
+      countingSort(candidates, batch.size(), [](std::uint64_t c) { return static_cast<std::size_t>(c >> 32); });
+  std::vector<std::uint32_t> ids;
   for (auto first = byQuery.begin(); first != byQuery.end();) {
-    const std::uint32_t query = static_cast<std::uint32_t>(*first >> 32);
-    auto last = first;
-    while (last != byQuery.end() && (*last >> 32) == query) ++last;
-    answers[query] = firstVerified(queries[query], &*first, &*first + (last - first));
-    first = last;
+    const std::uint32_t b = static_cast<std::uint32_t>(*first >> 32);
+    ids.clear();
+    for (; first != byQuery.end() && (*first >> 32) == b; ++first) ids.push_back(static_cast<std::uint32_t>(*first));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    answers[batch[b]] = firstVerified(queries[batch[b]], ids.data(), ids.data() + ids.size());
   }
-  return answers;
+}
+
+std::int64_t NameMatcher::answerByCounts(const Query& query) const {
+  const std::vector<std::uint32_t>& survivors = gramCounts->candidates(query.name, query.limit);
+  CountsRecord& record = countsRecord[bitLength(query.name.size())];
+  ++record.queries;
+  record.window += query.window;
+  record.survivors += survivors.size();
+  return firstVerified(query, survivors.data(), survivors.data() + survivors.size());
 }
 
 std::string_view NameMatcher::nameOf(std::uint32_t id) const {
@@ -220,19 +348,57 @@ std::string_view NameMatcher::nameOf(std::uint32_t id) const {
   return std::string_view(packedNames.data() + packedStart[id], packedStart[id + 1] - packedStart[id]);
 }
 
+// The pattern is prepared on the first name that needs a distance: a long
+// card name far from every name in length then costs no pattern at all.
+bool NameMatcher::passes(const Query& query, std::uint32_t id, bool& prepared) const {
+  if (provablyFartherThan(query.signature, query.name.size(), signatures[id], names[id].size(), query.limit)) {
+    return false;
+  }
+  if (!prepared) {
+    pattern.assign(query.name);
+    prepared = true;
+  }
+  return pattern.boundedDistance(nameOf(id), query.limit) <= query.limit;
+}
+
 // Every name of a length within the limit, each length in file order; a
 // length's walk stops at the best position found so far.
 std::int64_t NameMatcher::scanLengths(const Query& query) const {
   const std::size_t n = query.name.size();
   const std::size_t k = static_cast<std::size_t>(query.limit);
-  pattern.assign(query.name);
+  const std::uint64_t pairCost = distanceCost(n, k);
+  bool prepared = false;
+  // With most names in reach the list is walked in file order, which ends
+  // at the first name that passes; length by length, the lengths walked
+  // before the one holding it would be walked to the end.
+  if (2 * query.window >= names.size()) {
+    for (std::uint32_t id = 0; id < names.size(); ++id) {
+      const std::size_t m = names[id].size();
+      if (m + k < n || m > n + k) continue;
+      scanWork += SIGNATURE_COST;
+      if (provablyFartherThan(query.signature, n, signatures[id], m, query.limit)) continue;
+      scanWork += pairCost;
+      if (!prepared) {
+        pattern.assign(query.name);
+        prepared = true;
+      }
+      if (pattern.boundedDistance(nameOf(id), query.limit) <= query.limit) return id;
+    }
+    return -1;
+  }
   const auto lo = std::lower_bound(distinctLengths.begin(), distinctLengths.end(), n > k ? n - k : 0);
   std::uint32_t best = NO_NAME;
   for (auto it = lo; it != distinctLengths.end() && *it <= n + k; ++it) {
     const std::size_t bucket = static_cast<std::size_t>(it - distinctLengths.begin());
     for (std::size_t i = lengthStart[bucket]; i < lengthStart[bucket + 1] && byLength[i] < best; ++i) {
       const std::uint32_t id = byLength[i];
+      scanWork += SIGNATURE_COST;
       if (provablyFartherThan(query.signature, n, signatures[id], *it, query.limit)) continue;
+      scanWork += pairCost;
+      if (!prepared) {
+        pattern.assign(query.name);
+        prepared = true;
+      }
       if (pattern.boundedDistance(nameOf(id), query.limit) <= query.limit) {
         best = id;
         break;
@@ -248,7 +414,6 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
 void NameMatcher::collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag) const {
   const std::int64_t n = static_cast<std::int64_t>(query.name.size());
   const std::int64_t limit = query.limit;
-  const std::uint64_t signature = query.signature;
   const std::size_t lowest = at > static_cast<std::size_t>(limit) ? at - static_cast<std::size_t>(limit) : 0;
   auto collectGroup = [&](std::size_t position, const ReferenceIndex::Postings& group) {
     // A piece that survives the edits moves by the length change of the
@@ -260,28 +425,23 @@ void NameMatcher::collectCandidates(const Query& query, std::size_t bucket, std:
     const ReferenceIndex::Postings postings =
         ReferenceIndex::fromLength(group, static_cast<std::size_t>(std::max<std::int64_t>(0, n + shift - rest)));
     for (std::size_t i = 0; i < postings.count && postings.lengths[i] <= longest; ++i) {
-      const std::int64_t lengthGap = std::int64_t{postings.lengths[i]} - n;
-      const unsigned allowedDifference = static_cast<unsigned>(2 * limit - magnitude(lengthGap));
-      if (signatureDifference(signature, postings.signatures[i]) > allowedDifference) continue;
+      if (provablyFartherThan(query.signature, query.name.size(), postings.signatures[i], postings.lengths[i],
+                              limit)) {
+        continue;
+      }
       candidates.push_back(tag << 32 | postings.names[i]);
     }
   };
   index->forEachPosition(bucket, lowest, at + static_cast<std::size_t>(limit), collectGroup);
 }
 
-// The first name in file order among the candidates [first, last) (in their
-// low 32 bits) within the query's limit, or -1.
-std::int64_t NameMatcher::firstVerified(const Query& query, std::uint64_t* first, std::uint64_t* last) const {
-  std::sort(first, last);
+// The first name in file order among the ascending positions [first, last)
+// within the query's limit, or -1.
+std::int64_t NameMatcher::firstVerified(const Query& query, const std::uint32_t* first,
+                                        const std::uint32_t* last) const {
   bool prepared = false;
-  for (std::uint64_t* c = first; c != last; ++c) {
-    if (c != first && *c == c[-1]) continue;
-    if (!prepared) {
-      pattern.assign(query.name);
-      prepared = true;
-    }
-    const std::uint32_t id = static_cast<std::uint32_t>(*c);
-    if (pattern.boundedDistance(nameOf(id), query.limit) <= query.limit) return id;
+  for (const std::uint32_t* id = first; id != last; ++id) {
+    if (passes(query, *id, prepared)) return *id;
   }
   return -1;
 }

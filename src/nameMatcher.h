@@ -2,8 +2,8 @@
 // its own: which reference name, if any, repairs a card name. A name takes the
 // FIRST reference name in file order within its limit, not the closest one.
 // Only names that provably cannot pass are skipped (by length, by byte counts,
-// by an index of their pieces); every answer is verified by an exact bounded
-// distance. Pure: no I/O, no printing.
+// by pieces or gram counts looked up in an index); every answer is verified
+// by an exact bounded distance. Pure: no I/O, no printing.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "boundedDistance.h"
+#include "distinctNames.h"
+#include "gramCounts.h"
 #include "nameSignature.h"
+#include "pieceChoice.h"
 #include "referenceIndex.h"
 
 // Largest edit distance d accepted for a name of nameLength bytes, that is the
@@ -24,12 +27,17 @@
 std::int64_t largestAcceptedDistance(std::size_t nameLength, float tolerance);
 
 // Answers, for card names, the first reference name within the name's limit.
-// Keeps scratch space between calls, so one matcher serves one caller at a
-// time.
+// Keeps scratch space and what it learnt between calls, so one matcher serves
+// one caller at a time.
 class NameMatcher {
  public:
+  // Which lookups may serve a card name: by default the matcher chooses by
+  // cost; the tests and fuzzers pin each one, wherever it fits, to check it
+  // against the plain walk. Every choice gives the same answers.
+  enum class Lookup { ANY, SCAN, PIECES, COUNTS };
+
   // Keeps a reference to names, which must outlive the matcher unchanged.
-  NameMatcher(const std::vector<std::string>& names, float tolerance);
+  NameMatcher(const std::vector<std::string>& names, float tolerance, Lookup lookup = Lookup::ANY);
 
   // Position in names of the first name whose distance to cardName is at most
   // largestAcceptedDistance(cardName.size(), tolerance), or -1 when none is.
@@ -40,28 +48,65 @@ class NameMatcher {
   // need it, instead of name by name all over memory.
   std::vector<std::int64_t> firstPassingEach(const std::vector<std::string_view>& cardNames) const;
 
+  // Calls answer(i, firstPassing(nameOf(i))) for i = 0, 1, ... count - 1, in
+  // that order. Each distinct name is matched once, and names are matched a
+  // chunk at a time, the answers of a chunk given before the next chunk is
+  // matched, so a caller that reports them shows progress. The views nameOf
+  // returns must stay valid until the call returns.
+  template <typename NameOf, typename Answer>
+  void answerInOrder(std::size_t count, NameOf&& nameOf, Answer&& answer) const;
+
  private:
+  enum class Route { NONE, SCAN, PIECES, COUNTS };
   struct Query {
     std::string_view name;
     std::int64_t limit;
     std::uint64_t signature;
+    Route route;
+    // Names of a length within reach, and about what a scan of them costs.
+    std::size_t window;
+    std::uint64_t scanCost;
+    // Postings of the chosen pigeonhole pieces (PIECES only), which are
+    // the limit + 1 from queryPieces[firstPiece] on.
+    std::uint64_t pieceCost;
+    std::size_t firstPiece;
+    // Whether the gram counts would serve it (their build waits for such
+    // names to have cost enough in scans).
+    bool wantsCounts;
   };
-  enum class Route { NONE, SCAN, INDEX };
+
+  // A piece of a name of a batch to look up: in which bucket, at which byte.
+  struct Task {
+    std::uint32_t query;  // within the batch
+    std::uint32_t bucket;
+    std::size_t at;
+  };
 
   Query makeQuery(std::string_view cardName) const;
-  Route routeOf(const Query& query, std::size_t& rangeSize) const;
-  bool useIndex(std::uint64_t scanCostToCome) const;
-  bool choosePieces(const Query& query) const;
+  void chooseRoute(Query& query) const;
+  void pinRoute(Query& query) const;
+  bool piecesFit(const Query& query) const;
+  bool countsFit(const Query& query) const;
+  void keepPieces(Query& query) const;
+  void buildIndex() const;
+  void buildIndexOrScan(std::vector<Query>& queries) const;
+  bool useGramCounts() const;
+  bool countsPay(const Query& query) const;
   std::int64_t scanLengths(const Query& query) const;
+  std::int64_t answerByCounts(const Query& query) const;
+  void answerByPieces(const std::vector<Query>& queries, const std::vector<std::uint32_t>& batch,
+                      std::vector<std::int64_t>& answers) const;
   void collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag) const;
-  std::int64_t firstVerified(const Query& query, std::uint64_t* first, std::uint64_t* last) const;
+  std::int64_t firstVerified(const Query& query, const std::uint32_t* first, const std::uint32_t* last) const;
+  bool passes(const Query& query, std::uint32_t id, bool& prepared) const;
   std::string_view nameOf(std::uint32_t id) const;
 
   const std::vector<std::string>& names;
   float tolerance;
+  Lookup lookup;
   std::vector<std::uint64_t> signatures;
-  // The names of up to ReferenceIndex::MAX_NAME_LENGTH bytes, one after the
-  // other: names[i] is packedNames[packedStart[i] .. packedStart[i + 1]).
+  // The names of up to 255 bytes, one after the other: names[i] is
+  // packedNames[packedStart[i] .. packedStart[i + 1]).
   std::string packedNames;
   std::vector<std::size_t> packedStart;
   // Positions of the names ordered by length, then by position; the names of
@@ -70,14 +115,61 @@ class NameMatcher {
   std::vector<std::size_t> distinctLengths;
   std::vector<std::size_t> lengthStart;
 
-  // The index is built on first need, once plain scans have cost about as
-  // much as building it would.
+  // Each index is built on first need, once the scans it would have spared
+  // have cost about as much as building it.
   std::size_t bigramNameLength = 0;
   std::uint64_t indexCost = 0;
-  mutable std::uint64_t scanCost = 0;
+  std::uint64_t gramCountsCost = 0;
+  mutable std::uint64_t scannedForIndex = 0;
+  mutable std::uint64_t scannedForGramCounts = 0;
+  mutable std::unique_ptr<PieceChoice> pieceChoice;
   mutable std::unique_ptr<ReferenceIndex> index;
+  mutable std::unique_ptr<GramCounts> gramCounts;
+  // What the gram counts achieved so far for card names of each bit length:
+  // once they leave too much of the window to verify, such names are scanned.
+  struct CountsRecord {
+    std::uint64_t queries = 0;
+    std::uint64_t window = 0;
+    std::uint64_t survivors = 0;
+  };
+  mutable CountsRecord countsRecord[64];
+  // What scanLengths has examined, in the units of Query::scanCost.
+  mutable std::uint64_t scanWork = 0;
 
   mutable LevenshteinPattern pattern;
   mutable std::vector<ReferenceIndex::Piece> pieces;
+  mutable std::vector<Task> tasks;
+  mutable std::vector<ReferenceIndex::Piece> queryPieces;
   mutable std::vector<std::uint64_t> candidates;
 };
+
+template <typename NameOf, typename Answer>
+void NameMatcher::answerInOrder(std::size_t count, NameOf&& nameOf, Answer&& answer) const {
+  // A chunk also ends after about 1 MB of new names, so that long names,
+  // which take longest, still show progress.
+  const std::size_t CHUNK_CARDS = 16384;
+  const std::size_t CHUNK_NAME_BYTES = 1 << 20;
+  DistinctNames distinct;
+  std::vector<std::int64_t> decision;  // by number of the distinct name
+  std::vector<std::string_view> fresh;
+  std::vector<std::size_t> nameNumber;
+  for (std::size_t last = 0; last < count;) {
+    const std::size_t first = last;
+    fresh.clear();
+    nameNumber.clear();
+    std::size_t freshBytes = 0;
+    while (last < count && last - first < CHUNK_CARDS && freshBytes < CHUNK_NAME_BYTES) {
+      const std::string_view name = nameOf(last);
+      const auto [number, isNew] = distinct.insert(name);
+      if (isNew) {
+        fresh.push_back(name);
+        freshBytes += name.size();
+      }
+      nameNumber.push_back(number);
+      ++last;
+    }
+    const std::vector<std::int64_t> answers = firstPassingEach(fresh);
+    decision.insert(decision.end(), answers.begin(), answers.end());
+    for (std::size_t i = first; i < last; ++i) answer(i, decision[nameNumber[i - first]]);
+  }
+}

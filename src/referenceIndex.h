@@ -35,26 +35,18 @@ class ReferenceIndex {
   };
 
   // Largest name length the index can hold.
-  static constexpr std::size_t MAX_NAME_LENGTH = 255;
+  static constexpr std::size_t MAX_NAME_LENGTH = 64;
 
-  // Indexes the 3-byte grams of every name of at most maxNameLength bytes (at
-  // most MAX_NAME_LENGTH), and the 2-byte grams of those of at most
-  // maxBigramNameLength bytes. byLength lists the positions of all names
-  // ordered by length, then by position; signatures[i] is the signature of
-  // names[i]. Fewer than 2^32 names and postings.
+  // Indexes the 3-byte grams of every name of at most MAX_NAME_LENGTH bytes,
+  // and the 2-byte grams of those of at most maxBigramNameLength bytes.
+  // byLength lists the positions of all names ordered by length, then by
+  // position; signatures[i] is the signature of names[i]. Fewer than 2^32
+  // names and postings.
   ReferenceIndex(const std::vector<std::string>& names, const std::vector<std::uint32_t>& byLength,
-                 const std::vector<std::uint64_t>& signatures, std::size_t maxNameLength,
-                 std::size_t maxBigramNameLength);
+                 const std::vector<std::uint64_t>& signatures, std::size_t maxBigramNameLength);
 
   // Number of postings such an index holds: what building it costs.
-  static std::uint64_t postingCount(const std::vector<std::string>& names, std::size_t maxNameLength,
-                                    std::size_t maxBigramNameLength);
-
-  // Chooses count disjoint grams of name, of 3 bytes or, when allowBigrams,
-  // 2 bytes, with about the fewest postings in total, the rarest first. False
-  // when they do not fit into name.
-  // Reuses internal scratch space, so one index serves one search at a time.
-  bool choosePieces(std::string_view name, std::size_t count, bool allowBigrams, std::vector<Piece>& pieces) const;
+  static std::uint64_t postingCount(const std::vector<std::string>& names, std::size_t maxBigramNameLength);
 
   // Pieces are looked up by bucket, a number below bucketCount(); pieces of
   // different grams may share one.
@@ -100,7 +92,6 @@ class ReferenceIndex {
 
   static std::uint64_t gramKey(const char* gram, std::size_t size);
   std::size_t bucketOf(std::uint64_t gramKey) const;
-  static std::size_t tallyOf(std::uint64_t gramKey);
 
   int bucketBits;
   std::vector<Bucket> buckets;
@@ -108,11 +99,4 @@ class ReferenceIndex {
   std::vector<std::uint32_t> postingNames;
   std::vector<std::uint8_t> postingLengths;
   std::vector<std::uint64_t> postingSignatures;
-  // Postings per gram, saturating, by a shorter hash of the gram: a table
-  // small enough to stay in cache while pieces are chosen.
-  std::vector<std::uint16_t> tally;
-
-  mutable std::vector<std::uint32_t> bestCost;
-  mutable std::vector<std::uint8_t> choice;
-  mutable std::vector<std::uint32_t> gramCost;
 };

@@ -1,30 +1,35 @@
 #include "restoreCards.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <string_view>
 #include <utility>
 
 #include "cardLines.h"
 #include "check.h"
-#include "distinctNames.h"
+#include "directoryLock.h"
 #include "helpMethods.h"
 #include "inputFile.h"
 #include "nameMatcher.h"
+#include "outputFile.h"
 
-restoreCards::restoreCards(std::string fileName, std::string referenceFileName)
-    : L_TOLERANCE(0.2675f), totalCardsAmount(0), repairedCardsAmount(0) {
+restoreCards::restoreCards(std::string cardFileName, std::string referenceListName)
+    : L_TOLERANCE(0.2675f),
+      totalCardsAmount(0),
+      repairedCardsAmount(0),
+      fileName(std::move(cardFileName)),
+      referenceFileName(std::move(referenceListName)) {
   CHECK_OR_EXIT(endsWith(fileName, ".txt"), "the card list file name \"" + fileName + "\" does not end in \".txt\"");
-  this->fileName = std::move(fileName);
   CHECK_OR_EXIT(endsWith(referenceFileName, ".txt"),
                 "the reference list file name \"" + referenceFileName + "\" does not end in \".txt\"");
-  this->referenceFileName = std::move(referenceFileName);
 }
 
 bool restoreCards::restore() {
+  // Held from the first read to the last write, so that two runs in one
+  // directory cannot mix their files.
+  const DirectoryLock lock;
   readScrambled();
   readReference();
   restoreIndividualCards();
@@ -37,27 +42,25 @@ bool restoreCards::restore() {
 }
 
 void restoreCards::readScrambled() {
-  std::ifstream scrambledFile;
+  std::string scrambledFile;  // the file's bytes
   std::string reason;
-  openRegularFile(fileName, scrambledFile, reason);
+  const bool complete = readRegularFile(fileName, scrambledFile, reason);
   CHECK_OR_EXIT(!isEmpty(scrambledFile), "cannot read cards from \"" + fileName + "\": " +
-                                             (reason.empty() ? std::string("the file is empty") : reason));
-  std::string content;
-  bool complete = readRest(scrambledFile, content, reason);
+                                             (complete ? std::string("the file is empty") : reason));
   CHECK_OR_EXIT(complete, "cannot read cards from \"" + fileName + "\": " + reason);
 
-  cardList.reserve(countLines(content));
-  forEachLine(content, [this](std::string_view line) {
+  cardList.reserve(countLines(scrambledFile));
+  forEachLine(scrambledFile, [this](std::string_view line) {
     ++totalCardsAmount;
     cardList.push_back(parseCardLine(line));
   });
 }
 
 void restoreCards::readReference() {
-  std::ifstream referenceFile;
   std::string content;
   std::string reason;
-  if (!openRegularFile(referenceFileName, referenceFile, reason) || !readRest(referenceFile, content, reason)) {
+  // After a failed read the names read before it are kept.
+  if (!readRegularFile(referenceFileName, content, reason)) {
     reportTrouble("cannot read reference names from \"" + referenceFileName + "\": " + reason);
   }
   referenceList.reserve(countLines(content));
@@ -65,75 +68,39 @@ void restoreCards::readReference() {
 }
 
 void restoreCards::restoreIndividualCards() {
-  NameMatcher matcher(referenceList, L_TOLERANCE);
-  // Duplicate names are common in real lists; each distinct name is matched
-  // once. The names point into cardList, which stays unchanged meanwhile.
-  // Names are matched a chunk of cards at a time, many together, which the
-  // matcher does much faster than one by one; each chunk's report lines are
-  // printed before the next chunk is matched, so they still show progress. A
-  // chunk also ends after a few long new names, whose matching takes longest.
-  const std::size_t CHUNK_CARDS = 16384;
-  const std::size_t CHUNK_NAME_BYTES = 1 << 20;
-  DistinctNames distinct;
-  std::vector<std::int64_t> decision;  // by number of the distinct name
-  std::vector<std::string_view> fresh;
-  std::vector<std::size_t> cardNumber;
-  std::size_t last = 0;
-  while (last < cardList.size()) {
-    const std::size_t first = last;
-    fresh.clear();
-    cardNumber.clear();
-    std::size_t freshBytes = 0;
-    while (last < cardList.size() && last - first < CHUNK_CARDS && freshBytes < CHUNK_NAME_BYTES) {
-      const auto [number, isNew] = distinct.insert(cardList[last].nameView());
-      if (isNew) {
-        fresh.push_back(cardList[last].nameView());
-        freshBytes += fresh.back().size();
-      }
-      cardNumber.push_back(number);
-      ++last;
-    }
-    const std::vector<std::int64_t> answers = matcher.firstPassingEach(fresh);
-    decision.insert(decision.end(), answers.begin(), answers.end());
-
-    for (std::size_t i = first; i < last; ++i) {
-      const std::int64_t position = decision[cardNumber[i - first]];
-      if (position < 0) continue;
-      const std::string& str = referenceList[static_cast<std::size_t>(position)];
-      printReportLine("Repaired card: " + str + "\n");
-      ++repairedCardsAmount;
-      Cards repaired = cardList[i];
-      repaired.setName(str);
-      repairedCards.push_back(std::move(repaired));
-    }
-  }
+  const NameMatcher matcher(referenceList, L_TOLERANCE);
+  // The names point into cardList, which stays unchanged meanwhile.
+  matcher.answerInOrder(
+      cardList.size(), [this](std::size_t i) { return cardList[i].nameView(); },
+      [this](std::size_t i, std::int64_t position) {
+        if (position < 0) return;
+        const std::string& str = referenceList[static_cast<std::size_t>(position)];
+        printReportLine("Repaired card: " + str + "\n");
+        ++repairedCardsAmount;
+        Cards repaired = cardList[i];
+        repaired.setName(str);
+        repairedCards.push_back(std::move(repaired));
+      });
 }
 
 void restoreCards::writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName) {
-  errno = 0;
-  std::ofstream destination(destinationFileName, std::ios::binary | std::ios::trunc);
-  if (!destination.is_open()) {
-    reportTrouble("cannot write \"" + destinationFileName + "\": " + (errno ? std::strerror(errno) : "cannot create it"));
-    return;
-  }
-  // Lines are gathered into large blocks: one stream call per card costs more
-  // than the copying.
+  OutputFile destination(destinationFileName, {fileName, referenceFileName});
+  // Lines are gathered into large blocks: one write per card costs more than
+  // the copying.
   std::string block;
   const std::size_t blockSize = 1 << 16;
   block.reserve(blockSize * 2);
-  for (const Cards& card : listToWrite) {
-    block += card.listLine();
+  bool written = destination.isOpen();
+  for (auto card = listToWrite.begin(); written && card != listToWrite.end(); ++card) {
+    block += card->listLine();
     block += '\n';
     if (block.size() >= blockSize) {
-      destination.write(block.data(), static_cast<std::streamsize>(block.size()));
+      written = destination.write(block);
       block.clear();
     }
   }
-  destination.write(block.data(), static_cast<std::streamsize>(block.size()));
-  errno = 0;
-  destination.close();
-  if (destination.fail()) {
-    reportTrouble("cannot write \"" + destinationFileName + "\": " + (errno ? std::strerror(errno) : "write error"));
+  if (!(written && destination.write(block) && destination.close())) {
+    reportTrouble("cannot write \"" + destinationFileName + "\": " + destination.reason());
   }
 }
 
@@ -142,32 +109,12 @@ void restoreCards::printRepairStats() {
   printReportLine("repaired cards: " + std::to_string(repairedCardsAmount) + "\n");
 }
 
-int restoreCards::computeLevenshteinDistance(std::string zeile, std::string spalte) {
-  // Two rows of the matrix are live at a time, so memory grows with the
-  // length of spalte only.
-  std::vector<int> above(spalte.size() + 1), row(spalte.size() + 1);
-  for (int SPALTE = 0; SPALTE <= static_cast<int>(spalte.size()); ++SPALTE) above[SPALTE] = SPALTE;
-  for (int ZEILE = 1; ZEILE <= static_cast<int>(zeile.size()); ++ZEILE) {
-    row[0] = ZEILE;
-    for (int SPALTE = 1; SPALTE <= static_cast<int>(spalte.size()); ++SPALTE) {
-      int cost = zeile[ZEILE - 1] == spalte[SPALTE - 1] ? 0 : 1;
-      int rep = above[SPALTE - 1] + cost;
-      int ins = row[SPALTE - 1] + 1;
-      int del = above[SPALTE] + 1;
-      row[SPALTE] = std::min({rep, ins, del});
-    }
-    std::swap(above, row);
-  }
-  return above[spalte.size()];
-}
-
 void restoreCards::printReportLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-  if (std::ferror(stdout) && !reportLost) {
+  if (reportLost) return;
+  std::string reason;
+  if (!writeAll(STDOUT_FILENO, line, reason)) {
     reportLost = true;
-    reportTrouble(std::string("cannot write the report to standard output: ") +
-                  (errno ? std::strerror(errno) : "write error"));
+    reportTrouble("cannot write the report to standard output: " + reason);
   }
 }
 

@@ -15,28 +15,24 @@ class restoreCards {
   restoreCards(std::string fileName, std::string referenceFileName);
 
   // Reads both lists, repairs, writes "repairedCards.txt" and
-  // "scrambledList.txt" and prints the counts. A missing, unreadable or empty
-  // scrambled list file stops the program with status 1 before anything is
-  // written. Returns false when the run went on past trouble (an unreadable
-  // reference list, an output that could not be written); the diagnostics are
-  // on standard error by then.
+  // "scrambledList.txt" and prints the counts, holding the working
+  // directory's lock from the first read to the last write. A missing,
+  // unreadable or empty scrambled list file stops the program with status 1
+  // before anything is written. Returns false when the run went on past
+  // trouble (an unreadable reference list, an output that could not be
+  // written or is an input, a report that could not be written); the
+  // diagnostics are on standard error by then.
   bool restore();
 
  private:
-  friend class restoreCardsPeer;  // lets the tests reach the edit distance
-
   void readScrambled();
   void readReference();
   void restoreIndividualCards();
   void writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName);
   void printRepairStats();
 
-  // Levenshtein distance of zeile and spalte in bytes: unit-cost insertions,
-  // deletions and substitutions; case counts and a swap costs 2.
-  static int computeLevenshteinDistance(std::string zeile, std::string spalte);
-
-  // Writes one report line to standard output and flushes it; the first
-  // failure is reported on standard error and marks the run as troubled.
+  // Writes one report line to standard output at once; the first failure is
+  // reported on standard error, marks the run as troubled and ends the report.
   void printReportLine(const std::string& line);
   // Reports trouble that lets the run go on.
   void reportTrouble(const std::string& message);

@@ -1,6 +1,6 @@
-// The edit distance: the restorer's own definition and the bounded
-// bit-parallel kernels must agree with each other and with a full matrix
-// written out here, at every bound, on both sides of every 64-byte word edge.
+// The edit distance: the plain definition against a table of known
+// distances, and the bounded bit-parallel kernels against the plain
+// definition, at every bound, on both sides of every 64-byte word edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,20 +11,9 @@
 #include <vector>
 
 #include "boundedDistance.h"
-#include "restoreCardsPeer.h"
+#include "plainMatching.h"
 
 namespace {
-
-// The textbook full (n+1) x (m+1) matrix, kept deliberately naive.
-int fullMatrixDistance(const std::string& a, const std::string& b) {
-  std::vector<std::vector<int>> m(a.size() + 1, std::vector<int>(b.size() + 1, 0));
-  for (std::size_t i = 0; i <= a.size(); ++i) m[i][0] = static_cast<int>(i);
-  for (std::size_t j = 0; j <= b.size(); ++j) m[0][j] = static_cast<int>(j);
-  for (std::size_t i = 1; i <= a.size(); ++i)
-    for (std::size_t j = 1; j <= b.size(); ++j)
-      m[i][j] = std::min({m[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1), m[i][j - 1] + 1, m[i - 1][j] + 1});
-  return m[a.size()][b.size()];
-}
 
 std::int64_t expectedBounded(std::int64_t distance, std::int64_t bound) { return std::min(distance, bound + 1); }
 
@@ -43,6 +32,8 @@ TEST(Distance, TableOfCases) {
       {"\xC3\xA9", "e", 2},                 // bytes, not characters
       {std::string("a\0b", 3), "ab", 1},    // a zero byte is a byte like any other
       {"kitten", "sitting", 3},
+      {"intention", "execution", 5},
+      {"abcdef", "azced", 3},               // the best path mixes all three edits
       {"\xFF\xFE", "\xFE\xFF", 2},
       {std::string(64, 'a'), std::string(65, 'a'), 1},  // one row past a full word
       {"x" + std::string(64, 'a'), std::string(64, 'a'), 1},
@@ -53,9 +44,8 @@ TEST(Distance, TableOfCases) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.a + " | " + c.b);
-    EXPECT_EQ(c.d, restoreCardsPeer::distance(c.a, c.b));
-    EXPECT_EQ(c.d, restoreCardsPeer::distance(c.b, c.a));
-    EXPECT_EQ(c.d, fullMatrixDistance(c.a, c.b));
+    EXPECT_EQ(c.d, computeLevenshteinDistance(c.a, c.b));
+    EXPECT_EQ(c.d, computeLevenshteinDistance(c.b, c.a));
     for (int bound = -1; bound <= c.d + 1; ++bound) {
       EXPECT_EQ(expectedBounded(c.d, bound), boundedLevenshteinDistance(c.a, c.b, bound)) << "bound " << bound;
       EXPECT_EQ(expectedBounded(c.d, bound), boundedLevenshteinDistance(c.b, c.a, bound)) << "bound " << bound;
@@ -67,7 +57,7 @@ TEST(Distance, TableOfCases) {
 // Texts from two to four letters, often a copy of the other with a few
 // edits, so distances land just below, at and above every bound; lengths up
 // to 200 bytes cross the 64- and 128-byte word edges of both kernels.
-TEST(Distance, EveryBoundAgreesWithFullMatrix) {
+TEST(Distance, EveryBoundAgreesWithThePlainDistance) {
   std::mt19937 rng(20261220);
   for (int round = 0; round < 400; ++round) {
     const int alphabet = 2 + static_cast<int>(rng() % 3);
@@ -96,8 +86,7 @@ TEST(Distance, EveryBoundAgreesWithFullMatrix) {
       if (rng() % 4 == 0) b.erase(rng() % 2 ? 0 : b.size() - std::min<std::size_t>(b.size(), 6), 6);
     }
     SCOPED_TRACE(a + " | " + b);
-    const int expected = fullMatrixDistance(a, b);
-    ASSERT_EQ(expected, restoreCardsPeer::distance(a, b));
+    const int expected = computeLevenshteinDistance(a, b);
     for (std::int64_t bound = 0; bound <= expected + 2; ++bound) {
       ASSERT_EQ(expectedBounded(expected, bound), boundedLevenshteinDistance(a, b, bound)) << "bound " << bound;
       ASSERT_EQ(expectedBounded(expected, bound), boundedLevenshteinDistance(b, a, bound)) << "bound " << bound;
@@ -122,7 +111,7 @@ TEST(LevenshteinPattern, ReassignedPatternsKeepNoTrace) {
     ASSERT_EQ(p.size(), pattern.size());
     for (int t = 0; t < 3; ++t) {
       const std::string text = randomText(p.size() + rng() % 9 - std::min<std::size_t>(p.size(), 4));
-      const int expected = fullMatrixDistance(p, text);
+      const int expected = computeLevenshteinDistance(p, text);
       const std::int64_t bound = static_cast<std::int64_t>(rng() % (expected + 3));
       ASSERT_EQ(expectedBounded(expected, bound), pattern.boundedDistance(text, bound)) << p << " | " << text;
     }
@@ -144,8 +133,8 @@ TEST(Distance, LongTextsWithinAndBeyondTheBound) {
     for (int edits = 0; edits < 20; ++edits) near[rng() % near.size()] = 'z';
     near.insert(rng() % near.size(), "zz");
     const std::string far = randomText(a.size());
-    const int nearDistance = restoreCardsPeer::distance(a, near);
-    const int farDistance = restoreCardsPeer::distance(a, far);
+    const int nearDistance = computeLevenshteinDistance(a, near);
+    const int farDistance = computeLevenshteinDistance(a, far);
     for (std::int64_t bound : {std::int64_t{nearDistance} - 1, std::int64_t{nearDistance}, std::int64_t{300},
                                std::int64_t{farDistance} - 1, std::int64_t{farDistance}}) {
       EXPECT_EQ(expectedBounded(nearDistance, bound), boundedLevenshteinDistance(a, near, bound)) << bound;

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <string>
 
 #include "helpMethods.h"
+#include "inputFile.h"
 #include "runTool.h"
 
 namespace {
@@ -22,14 +23,19 @@ TEST(EndsWith, TableOfCases) {
   }
 }
 
-TEST(IsEmpty, EmptyFileAndUnopenedStreamAreEmptyANewlineIsNot) {
+TEST(IsEmpty, EmptyFileAndUnreadableFileAreEmptyANewlineIsNot) {
   TempDir dir;
   dir.write("empty.txt", "");
   dir.write("newline.txt", "\n");
-  std::ifstream empty(dir.file("empty.txt")), newline(dir.file("newline.txt")), missing(dir.file("missing.txt"));
-  EXPECT_TRUE(isEmpty(empty));
-  EXPECT_FALSE(isEmpty(newline));
-  EXPECT_TRUE(isEmpty(missing));
+  const struct {
+    const char* name;
+    bool empty;
+  } cases[] = {{"empty.txt", true}, {"newline.txt", false}, {"missing.txt", true}};
+  for (const auto& c : cases) {
+    std::string bytes, reason;
+    readRegularFile(dir.file(c.name), bytes, reason);
+    EXPECT_EQ(c.empty, isEmpty(bytes)) << c.name;
+  }
 }
 
 }  // namespace

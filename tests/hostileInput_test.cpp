@@ -2,20 +2,20 @@
 // UTF-8, lines of "|" only) in both files, a line of 100 MB, ten million empty
 // lines, and a reader that closes the pipe after the first line. What the tool
 // must print and write is worked out here from the format's rules with code of
-// its own (stream splitting and the restorer's plain distance), not with the
-// tool's line reader or matcher.
+// its own (stream splitting) and the plain first-fit walk, not with the tool's
+// line reader or matcher.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "restoreCardsPeer.h"
+#include "plainMatching.h"
 #include "runTool.h"
 
 namespace {
@@ -63,15 +63,13 @@ Expected expectedRun(const std::string& scrambled, const std::string& reference)
   for (const std::string& line : cards) {
     std::vector<std::string> fields = fieldsOf(line);
     e.scrambledList += cardListLine(fields);
-    const float threshold = static_cast<float>(static_cast<float>(fields[0].size()) * 0.2675f);
-    for (const std::string& name : names) {
-      if (static_cast<float>(restoreCardsPeer::distance(fields[0], name)) < threshold) {
-        e.out += "Repaired card: " + name + "\n";
-        fields[0] = name;
-        e.repaired += cardListLine(fields);
-        ++e.repairs;
-        break;
-      }
+    const std::int64_t position = firstPassingPlain(fields[0], names, 0.2675f);
+    if (position >= 0) {
+      const std::string& name = names[static_cast<std::size_t>(position)];
+      e.out += "Repaired card: " + name + "\n";
+      fields[0] = name;
+      e.repaired += cardListLine(fields);
+      ++e.repairs;
     }
   }
   e.out += counts(cards.size(), e.repairs);
@@ -245,26 +243,16 @@ struct ManyRepairs {
 
 TEST(HostileInput, PipeClosedAfterTheFirstLine) {
   const ManyRepairs fixture;
-  {
-    SCOPED_TRACE("SIGPIPE as the system sets it: the tool dies of it, silently");
+  // The tool ignores SIGPIPE itself, so it makes no difference how it starts.
+  for (const bool ignoredByCaller : {false, true}) {
+    SCOPED_TRACE(ignoredByCaller ? "started with SIGPIPE ignored" : "started with SIGPIPE at its default");
     TempDir dir;
     dir.write("scrambled.txt", fixture.scrambled);
     dir.write("reference.txt", "Cat\n");
-    ToolRun run = runToolIntoHead(dir.path());
-    EXPECT_EQ(128 + SIGPIPE, run.status);
-    EXPECT_EQ("", run.err);
-    EXPECT_EQ(0u, run.out.rfind("Repaired card: Cat\n", 0)) << run.out.substr(0, 100);
-    EXPECT_EQ(0u, fixture.fullReport.rfind(run.out, 0)) << "what was read is not the start of the report";
-    EXPECT_EQ(fixture.scrambled, dir.read("scrambled.txt"));
-  }
-  {
-    SCOPED_TRACE("SIGPIPE ignored: one diagnostic, both files written, status 1");
-    TempDir dir;
-    dir.write("scrambled.txt", fixture.scrambled);
-    dir.write("reference.txt", "Cat\n");
-    ToolRun run = runToolIntoHead(dir.path(), true);
+    ToolRun run = runToolIntoHead(dir.path(), ignoredByCaller);
     EXPECT_EQ(1, run.status);
     EXPECT_EQ("restore-cards: cannot write the report to standard output: Broken pipe\n", run.err);
+    EXPECT_EQ(0u, run.out.rfind("Repaired card: Cat\n", 0)) << run.out.substr(0, 100);
     EXPECT_EQ(0u, fixture.fullReport.rfind(run.out, 0)) << "what was read is not the start of the report";
     EXPECT_EQ(fixture.repaired, dir.read("repairedCards.txt"));
     EXPECT_EQ(fixture.scrambled, dir.read("scrambledList.txt"));

@@ -4,9 +4,11 @@
 # and not first on a user's machine.
 #
 # Run as: cmake -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch dir>
-#               -DBINDIR=<bin dir> -DMANDIR=<man dir> -P install_test.cmake
-# BINDIR and MANDIR are the relative install directories the build uses.
-foreach(var BUILD_DIR WORK_DIR BINDIR MANDIR)
+#               -DBINDIR=<bin dir> -DMANDIR=<man dir> -DDOCDIR=<doc dir>
+#               -P install_test.cmake
+# BINDIR, MANDIR and DOCDIR are the relative install directories the build
+# uses.
+foreach(var BUILD_DIR WORK_DIR BINDIR MANDIR DOCDIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "install_test.cmake needs -D${var}=...")
   endif()
@@ -37,14 +39,17 @@ set(binary ${prefix}/${BINDIR}/restore-cards)
 set(manPage ${prefix}/${MANDIR}/man1/restore-cards.1.gz)
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
-set(wanted ${BINDIR}/restore-cards ${MANDIR}/man1/restore-cards.1.gz)
+set(wanted ${BINDIR}/restore-cards ${MANDIR}/man1/restore-cards.1.gz
+  ${DOCDIR}/copyright ${DOCDIR}/changelog.gz ${DOCDIR}/examples/reference.txt ${DOCDIR}/examples/scrambled.txt)
 list(SORT wanted)
 expectEqual("installed files" "${wanted}" "${installed}")
 
-if(EXISTS ${manPage})
-  file(READ ${manPage} magic LIMIT 2 HEX)
-  expectEqual("the manual page starts with the gzip magic bytes" "1f8b" "${magic}")
-endif()
+foreach(gzipped ${manPage} ${prefix}/${DOCDIR}/changelog.gz)
+  if(EXISTS ${gzipped})
+    file(READ ${gzipped} magic LIMIT 2 HEX)
+    expectEqual("${gzipped} starts with the gzip magic bytes" "1f8b" "${magic}")
+  endif()
+endforeach()
 
 if(EXISTS ${binary})
   # A near miss, a card no name fits, and an empty reference line, which

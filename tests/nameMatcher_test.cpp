@@ -1,6 +1,6 @@
-// The matching decision: the accepted distance per name length, and the fast
-// matcher, one name at a time and many at once, against the plain walk over
-// the reference list.
+// The matching decision: the accepted distance per name length, the plain
+// walk over the reference list against a table of cases, and the fast
+// matcher, one name at a time and many at once, against the plain walk.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "nameMatcher.h"
-#include "restoreCardsPeer.h"
+#include "plainMatching.h"
 
 namespace {
 
@@ -51,19 +51,34 @@ TEST(LargestAcceptedDistance, FollowsSinglePrecisionNotDecimals) {
   }
 }
 
-// The straightforward walk the tool must agree with. Names whose length
-// differs by more than the limit are skipped: their distance is at least that
-// difference.
-std::int64_t plainFirstPassing(const std::string& name, const std::vector<std::string>& references,
-                               float tolerance = TOLERANCE) {
-  const float threshold = static_cast<float>(static_cast<float>(name.size()) * tolerance);
-  for (std::size_t i = 0; i < references.size(); ++i) {
-    const std::size_t gap = name.size() > references[i].size() ? name.size() - references[i].size()
-                                                               : references[i].size() - name.size();
-    if (!(static_cast<float>(gap) < threshold)) continue;
-    if (static_cast<float>(restoreCardsPeer::distance(name, references[i])) < threshold) return std::int64_t(i);
+// Every entry point of the decision on hand-picked lists: the plain walk and
+// the matcher, one name at a time and all names at once.
+TEST(FirstPassing, TableOfCases) {
+  const struct {
+    const char* what;
+    std::string cardName;
+    std::vector<std::string> references;
+    std::int64_t expected;
+  } cases[] = {
+      {"an exact match", "Tiny Robot", {"Grey Wolf", "Tiny Robot"}, 1},
+      {"the first within the limit, not the closest", "Tiny Robto", {"Tiny Rbt", "Tiny Robto"}, 0},
+      {"a swap costs two, within the limit at nine bytes", "Grey Wlof", {"Grey Wolf"}, 0},
+      {"one edit passes at four bytes", "Bolt", {"Bold"}, 0},
+      {"two edits fail at seven bytes", "Grey Wo", {"Grey Wolf", "Grey W"}, 1},
+      {"beyond the limit", "Bolt", {"Belts", "Tiny Robot"}, -1},
+      {"three bytes allow no edit", "Cat", {"Cap", "cat", "Cat"}, 2},
+      {"an empty card name meets nothing", "", {"", "a"}, -1},
+      {"an empty list", "Bolt", {}, -1},
+      {"an empty reference name is as far as the card name is long", "abcd", {"", "abc"}, 1},
+      {"bytes, not characters", "Caf\xC3\xA9s", {"Cafes", "Caf\xC3\xA9"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.expected, firstPassingPlain(c.cardName, c.references, TOLERANCE));
+    NameMatcher matcher(c.references, TOLERANCE);
+    EXPECT_EQ(c.expected, matcher.firstPassing(c.cardName));
+    EXPECT_EQ(std::vector<std::int64_t>{c.expected}, matcher.firstPassingEach({c.cardName}));
   }
-  return -1;
 }
 
 // Random edits from a small alphabet, so that results land on both sides of
@@ -115,65 +130,28 @@ TEST(NameMatcher, SmallListsAgreeWithThePlainWalk) {
               : random.edited(references[random.below(static_cast<std::uint32_t>(references.size()))],
                               static_cast<int>(random.below(8)), alphabet);
       SCOPED_TRACE("round " + std::to_string(round) + " name " + name);
-      ASSERT_EQ(plainFirstPassing(name, references), matcher.firstPassing(name));
+      ASSERT_EQ(firstPassingPlain(name, references, TOLERANCE), matcher.firstPassing(name));
     }
   }
 }
 
-// Lists long enough for the index of pieces: names made of a few syllables,
-// so that pieces recur in many names and share index buckets, most of them of
-// similar lengths (a matcher builds its index once scanning the names of a
-// length range has cost about as much), with duplicates, an empty name and a
-// few names past 64 and 128 bytes. Card names are copies with up to two edits
-// more than their limit. Each matcher is asked one name at a time (it builds
-// its index part way through) and all names at once in chunks of several
-// sizes; every answer must be the plain walk's.
-TEST(NameMatcher, IndexedListsAgreeWithThePlainWalk) {
-  for (const float tolerance : {TOLERANCE, 0.45f}) {
-    SCOPED_TRACE("tolerance " + std::to_string(tolerance));
-    Mutator random(static_cast<std::uint32_t>(tolerance * 1000));
-    const char* const syllables[] = {"ba", "ra", "bar", "ab", "cab", "a", "b", " ", "Ra", "rc"};
-    auto madeUpName = [&](std::size_t length) {
-      std::string s;
-      while (s.size() < length) s += syllables[random.below(10)];
-      s.resize(length);
-      return s;
-    };
-    std::vector<std::string> references;
-    for (int i = 0; i < 500; ++i) {
-      const std::uint32_t kind = random.below(20);
-      references.push_back(kind == 0   ? madeUpName(65 + random.below(140))
-                           : kind <= 3 ? madeUpName(1 + random.below(40))
-                                       : madeUpName(9 + random.below(8)));
-    }
-    references.push_back("");
-    for (int i = 0; i < 15; ++i) references.push_back(references[random.below(500)]);
+const NameMatcher::Lookup LOOKUPS[] = {NameMatcher::Lookup::ANY, NameMatcher::Lookup::SCAN,
+                                       NameMatcher::Lookup::PIECES, NameMatcher::Lookup::COUNTS};
 
-    std::vector<std::string> cardNames;
-    for (int i = 0; i < 500; ++i) {
-      const std::uint32_t kind = random.below(10);
-      if (kind == 0) {
-        cardNames.push_back(madeUpName(random.below(50)));
-      } else if (kind == 1 && !cardNames.empty()) {
-        cardNames.push_back(cardNames[random.below(static_cast<std::uint32_t>(cardNames.size()))]);
-      } else {
-        const std::string& source = references[random.below(static_cast<std::uint32_t>(references.size()))];
-        const std::int64_t limit = largestAcceptedDistance(source.size(), tolerance);
-        const std::int64_t mostEdits = std::max<std::int64_t>(limit, 0) + 2;
-        const int edits = static_cast<int>(random.below(static_cast<std::uint32_t>(mostEdits + 1)));
-        cardNames.push_back(random.edited(source, edits, 4));
-      }
-    }
-    cardNames.push_back("");
-
-    std::vector<std::int64_t> expected;
-    for (const std::string& name : cardNames) expected.push_back(plainFirstPassing(name, references, tolerance));
-
-    NameMatcher oneByOne(references, tolerance);
+// Every lookup, asked one name at a time (an index may be built part way
+// through), all names at once in chunks of several sizes, and through the
+// whole-list call, must give the plain walk's answers.
+void expectPlainAnswers(const std::vector<std::string>& references, const std::vector<std::string>& cardNames,
+                        float tolerance) {
+  std::vector<std::int64_t> expected;
+  for (const std::string& name : cardNames) expected.push_back(firstPassingPlain(name, references, tolerance));
+  for (const NameMatcher::Lookup lookup : LOOKUPS) {
+    SCOPED_TRACE("lookup " + std::to_string(static_cast<int>(lookup)));
+    NameMatcher oneByOne(references, tolerance, lookup);
     for (std::size_t i = 0; i < cardNames.size(); ++i) {
       ASSERT_EQ(expected[i], oneByOne.firstPassing(cardNames[i])) << "name " << i << ": " << cardNames[i];
     }
-    NameMatcher allAtOnce(references, tolerance);
+    NameMatcher allAtOnce(references, tolerance, lookup);
     EXPECT_TRUE(allAtOnce.firstPassingEach({}).empty());
     for (std::size_t first = 0, chunk = 1; first < cardNames.size(); first += chunk, chunk = chunk * 3 + 1) {
       const std::size_t last = std::min(cardNames.size(), first + chunk);
@@ -185,6 +163,117 @@ TEST(NameMatcher, IndexedListsAgreeWithThePlainWalk) {
         ASSERT_EQ(expected[i], answers[i - first]) << "name " << i << ": " << cardNames[i];
       }
     }
+    std::vector<std::int64_t> inOrder;
+    NameMatcher(references, tolerance, lookup)
+        .answerInOrder(
+            cardNames.size(), [&](std::size_t i) { return std::string_view(cardNames[i]); },
+            [&](std::size_t i, std::int64_t position) {
+              ASSERT_EQ(inOrder.size(), i);
+              inOrder.push_back(position);
+            });
+    EXPECT_EQ(expected, inOrder);
+  }
+}
+
+// Names made of a few syllables, so that pieces and grams recur in many
+// names and share index buckets.
+class SyllableNames {
+ public:
+  explicit SyllableNames(Mutator& source) : random(source) {}
+  std::string operator()(std::size_t length) {
+    const char* const syllables[] = {"ba", "ra", "bar", "ab", "cab", "a", "b", " ", "Ra", "rc"};
+    std::string s;
+    while (s.size() < length) s += syllables[random.below(10)];
+    s.resize(length);
+    return s;
+  }
+
+ private:
+  Mutator& random;
+};
+
+// Card names: copies of reference names with up to two edits more than
+// their limit, repeated names, fresh names and an empty one.
+std::vector<std::string> cardNamesNear(const std::vector<std::string>& references, std::size_t count,
+                                       float tolerance, Mutator& random, SyllableNames& madeUpName,
+                                       std::size_t freshLength) {
+  std::vector<std::string> cardNames;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t kind = random.below(10);
+    if (kind == 0) {
+      cardNames.push_back(madeUpName(random.below(static_cast<std::uint32_t>(freshLength))));
+    } else if (kind == 1 && !cardNames.empty()) {
+      cardNames.push_back(cardNames[random.below(static_cast<std::uint32_t>(cardNames.size()))]);
+    } else {
+      const std::string& source = references[random.below(static_cast<std::uint32_t>(references.size()))];
+      const std::int64_t limit = largestAcceptedDistance(source.size(), tolerance);
+      const std::int64_t mostEdits = std::max<std::int64_t>(limit, 0) + 2;
+      const int edits = static_cast<int>(random.below(static_cast<std::uint32_t>(mostEdits + 1)));
+      cardNames.push_back(random.edited(source, edits, 4));
+    }
+  }
+  cardNames.push_back("");
+  return cardNames;
+}
+
+// Lists long enough for the indexes, most names of similar lengths, with
+// duplicates, an empty name and a few names past 64 and 128 bytes.
+TEST(NameMatcher, IndexedListsAgreeWithThePlainWalk) {
+  for (const float tolerance : {TOLERANCE, 0.45f}) {
+    SCOPED_TRACE("tolerance " + std::to_string(tolerance));
+    Mutator random(static_cast<std::uint32_t>(tolerance * 1000));
+    SyllableNames madeUpName(random);
+    std::vector<std::string> references;
+    for (int i = 0; i < 500; ++i) {
+      const std::uint32_t kind = random.below(20);
+      references.push_back(kind == 0   ? madeUpName(65 + random.below(140))
+                           : kind <= 3 ? madeUpName(1 + random.below(40))
+                                       : madeUpName(9 + random.below(8)));
+    }
+    references.push_back("");
+    for (int i = 0; i < 15; ++i) references.push_back(references[random.below(500)]);
+    expectPlainAnswers(references, cardNamesNear(references, 500, tolerance, random, madeUpName, 50), tolerance);
+  }
+}
+
+// Long names whose lengths straddle where the lookups change: the piece
+// index's limit (64 bytes), a machine word (64, 128) and the packed names
+// (255), with most names in reach of each other's length.
+TEST(NameMatcher, LongNamesAgreeWithThePlainWalk) {
+  Mutator random(11);
+  SyllableNames madeUpName(random);
+  std::vector<std::string> references;
+  for (const std::size_t around : {60, 126, 253}) {
+    for (int i = 0; i < 40; ++i) references.push_back(madeUpName(around - 4 + random.below(10)));
+  }
+  expectPlainAnswers(references, cardNamesNear(references, 120, TOLERANCE, random, madeUpName, 260), TOLERANCE);
+}
+
+// Edits bunched at the front shift every piece and gram of the rest by the
+// whole limit, to the very edge of the positions an index lookup must
+// cover: the card name is a reference name with its first limit bytes cut
+// off, or with limit bytes put in front. Filler names keep the lists long
+// enough for every lookup.
+TEST(NameMatcher, EditsAtTheFrontReachTheEdgeOfTheLookup) {
+  Mutator random(5);
+  for (const std::size_t length : {8, 12, 20, 40, 60, 64, 100, 200}) {
+    std::vector<std::string> references;
+    for (int i = 0; i < 40; ++i) references.push_back(random.text(length - 2 + random.below(5), 26));
+    std::vector<std::string> cardNames;
+    auto limitOf = [](std::size_t n) { return static_cast<std::size_t>(largestAcceptedDistance(n, TOLERANCE)); };
+    for (int i = 0; i < 40; i += 4) {
+      const std::string& source = references[static_cast<std::size_t>(i)];
+      // The most bytes that can go while the shorter name still passes, and
+      // the most that can come while the longer one does.
+      std::size_t cut = limitOf(source.size());
+      while (limitOf(source.size() - cut) < cut) --cut;
+      std::size_t added = 0;
+      while (limitOf(source.size() + added + 1) >= added + 1) ++added;
+      cardNames.push_back(source.substr(cut));
+      cardNames.push_back(random.text(added, 26) + source);
+    }
+    SCOPED_TRACE("length " + std::to_string(length));
+    expectPlainAnswers(references, cardNames, TOLERANCE);
   }
 }
 

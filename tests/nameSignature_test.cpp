@@ -7,7 +7,7 @@
 #include <string>
 
 #include "nameSignature.h"
-#include "restoreCardsPeer.h"
+#include "plainMatching.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ TEST(NameSignature, NeverRulesOutANameWithinTheLimit) {
     for (int edits = static_cast<int>(rng() % 4); edits > 0 && !b.empty(); --edits) {
       b[rng() % b.size()] = alphabet[rng() % alphabet.size()];
     }
-    const int distance = restoreCardsPeer::distance(a, b);
+    const int distance = computeLevenshteinDistance(a, b);
     SCOPED_TRACE(a + " | " + b);
     ASSERT_FALSE(provablyFartherThan(nameSignature(a), a.size(), nameSignature(b), b.size(), distance));
   }

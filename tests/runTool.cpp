@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "restore-cards-test-XXXXXX").string();
@@ -33,6 +34,7 @@ std::string TempDir::read(const std::string& name) const {
   auto type = std::filesystem::symlink_status(file(name), ignored).type();
   if (type == std::filesystem::file_type::directory) return "<directory>";
   if (type == std::filesystem::file_type::symlink) return "<symlink>";
+  if (type == std::filesystem::file_type::fifo) return "<fifo>";
   std::ifstream in(file(name), std::ios::binary);
   if (!in) return "<absent>";
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -57,10 +59,12 @@ static std::string slurp(const std::string& path) {
   _exit(127);
 }
 
+static int statusOf(int wstatus) { return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus); }
+
 static int waitForTool(pid_t child) {
   int wstatus = 0;
   waitpid(child, &wstatus, 0);
-  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  return statusOf(wstatus);
 }
 
 ToolRun runTool(const std::string& directory, const std::string& stdoutPath, const std::string& binary) {
@@ -99,6 +103,43 @@ ToolRun runToolIntoHead(const std::string& directory, bool ignoreSigpipe, const 
   }
   close(pipeEnds[0]);
   run.status = waitForTool(child);
+  run.err = slurp(errPath);
+  return run;
+}
+
+ToolProcess::ToolProcess(const std::string& directory, const std::string& binary)
+    : outPath(capture.file("out")), errPath(capture.file("err")), child(fork()) {
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) execTool(directory, open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), errPath, binary);
+}
+
+ToolProcess::~ToolProcess() {
+  if (ended) return;
+  kill(child, SIGKILL);
+  reap(0);
+}
+
+bool ToolProcess::reap(int options) {
+  if (!ended && waitpid(child, &wstatus, options) == child) ended = true;
+  return ended;
+}
+
+bool ToolProcess::running() { return !reap(WNOHANG); }
+
+ToolRun ToolProcess::finish(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  ToolRun run;
+  while (running()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(child, SIGKILL);
+      reap(0);
+      run.overran = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  run.status = statusOf(wstatus);
+  run.out = slurp(outPath);
   run.err = slurp(errPath);
   return run;
 }

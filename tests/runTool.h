@@ -2,6 +2,9 @@
 // user runs it, and captures what it prints.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <string>
 
 // A fresh directory under the system's temporary directory, removed with
@@ -16,8 +19,8 @@ class TempDir {
   const std::string& path() const { return dir; }
   std::string file(const std::string& name) const { return dir + "/" + name; }
   void write(const std::string& name, const std::string& content) const;
-  // Contents of the file; "<absent>", "<directory>" or "<symlink>" (never
-  // followed: it may point at a device) when it is no regular file.
+  // Contents of the file; "<absent>", "<directory>", "<fifo>" or "<symlink>"
+  // (never followed: it may point at a device) when it is no regular file.
   std::string read(const std::string& name) const;
 
  private:
@@ -28,6 +31,7 @@ struct ToolRun {
   int status;  // exit status, or 128 + signal number
   std::string out;
   std::string err;
+  bool overran = false;  // killed for not ending in time (see ToolProcess)
 };
 
 // Runs binary with directory as its working directory, standard output going to
@@ -42,3 +46,28 @@ ToolRun runTool(const std::string& directory, const std::string& stdoutPath = ""
 // (writes then fail with EPIPE).
 ToolRun runToolIntoHead(const std::string& directory, bool ignoreSigpipe = false,
                         const std::string& binary = RESTORE_CARDS_BINARY);
+
+// The binary started like runTool in directory, running while the test goes
+// on; killed, if it still runs, when the object goes away.
+class ToolProcess {
+ public:
+  explicit ToolProcess(const std::string& directory, const std::string& binary = RESTORE_CARDS_BINARY);
+  ~ToolProcess();
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  pid_t pid() const { return child; }
+  bool running();
+  // Waits for the tool to end, at most limit, and kills it when it has not
+  // ended by then: a run that blocks ends the test instead of hanging it.
+  ToolRun finish(std::chrono::milliseconds limit);
+
+ private:
+  bool reap(int options);  // true once the tool has ended
+
+  TempDir capture;
+  const std::string outPath, errPath;  // made before the fork: the test may run threads
+  pid_t child;
+  bool ended = false;
+  int wstatus = 0;
+};

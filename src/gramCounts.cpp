@@ -1,0 +1,172 @@
+#include "gramCounts.h"
+
+#include <algorithm>
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+const std::size_t GRAM = 3;
+const std::uint32_t NO_POSITION = std::numeric_limits<std::uint32_t>::max();
+
+bool indexed(const std::string& name) { return name.size() >= GRAM && name.size() <= GramCounts::MAX_NAME_LENGTH; }
+
+}  // namespace
+
+std::uint64_t GramCounts::gramCount(const std::vector<std::string>& names) {
+  std::uint64_t total = 0;
+  for (const std::string& name : names) {
+    if (indexed(name)) total += name.size() - GRAM + 1;
+  }
+  return total;
+}
+
+GramCounts::GramCounts(const std::vector<std::string>& referenceNames) : names(referenceNames) {
+  const std::uint64_t total = gramCount(names);
+  // A bucket per 32 postings: the common grams of real text still get a
+  // bucket of their own, and the bucket table stays small.
+  bucketBits = 10;
+  while (bucketBits < 20 && (std::uint64_t{1} << bucketBits) < total / 32) ++bucketBits;
+  const std::size_t buckets = std::size_t{1} << bucketBits;
+
+  // Names by length, longest first, so that the names long enough for a gram
+  // at position p are a prefix; postings are placed position by position,
+  // which orders each bucket by position without a sort.
+  std::vector<std::uint32_t> order;
+  for (std::uint32_t id = 0; id < names.size(); ++id) {
+    if (indexed(names[id])) order.push_back(id);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [this](std::uint32_t a, std::uint32_t b) { return names[a].size() > names[b].size(); });
+  meanGrams = order.empty() ? 1.0 : static_cast<double>(total) / static_cast<double>(order.size());
+  auto forEachGram = [&](auto&& visit) {
+    std::size_t active = order.size();
+    for (std::size_t p = 0;; ++p) {
+      while (active > 0 && names[order[active - 1]].size() < p + GRAM) --active;
+      if (active == 0) return;
+      for (std::size_t i = 0; i < active; ++i) visit(p, order[i], bucketOf(names[order[i]].data() + p));
+    }
+  };
+
+  std::vector<std::uint32_t> postingsIn(buckets, 0), groupsIn(buckets, 0), lastPosition(buckets, NO_POSITION);
+  forEachGram([&](std::size_t p, std::uint32_t, std::size_t b) {
+    ++postingsIn[b];
+    if (lastPosition[b] != p) {
+      lastPosition[b] = static_cast<std::uint32_t>(p);
+      ++groupsIn[b];
+    }
+  });
+  bucketGroups.assign(buckets + 1, 0);
+  std::vector<std::uint32_t> nextPosting(buckets), nextGroup(buckets);
+  std::uint32_t postings = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    bucketGroups[b + 1] = bucketGroups[b] + groupsIn[b];
+    nextGroup[b] = bucketGroups[b];
+    nextPosting[b] = postings;
+    postings += postingsIn[b];
+  }
+  groupPosition.resize(bucketGroups[buckets]);
+  groupStart.resize(bucketGroups[buckets] + 1);
+  groupStart.back() = postings;
+  postingNames.resize(postings);
+  std::fill(lastPosition.begin(), lastPosition.end(), NO_POSITION);
+  forEachGram([&](std::size_t p, std::uint32_t id, std::size_t b) {
+    if (lastPosition[b] != p) {
+      lastPosition[b] = static_cast<std::uint32_t>(p);
+      groupPosition[nextGroup[b]] = static_cast<std::uint16_t>(p);
+      groupStart[nextGroup[b]++] = nextPosting[b];
+    }
+    postingNames[nextPosting[b]++] = id;
+  });
+  counts.assign(names.size(), Count{0, 0});
+}
+
+std::size_t GramCounts::bucketOf(const char* gram) const {
+  const std::uint64_t key = static_cast<unsigned char>(gram[0]) | static_cast<unsigned char>(gram[1]) << 8 |
+                            static_cast<unsigned char>(gram[2]) << 16;
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bucketBits));
+}
+
+std::uint64_t GramCounts::bucketPostings(const char* gram) const {
+  const std::size_t b = bucketOf(gram);
+  return groupStart[bucketGroups[b + 1]] - groupStart[bucketGroups[b]];
+}
+
+// Each gram of the card name adds at most 1 to the count of a name, so
+// leaving out the grams of the longest posting lists lowers what a name
+// within reach must reach by as many: half the margin is given up for them,
+// which in text spares most of the postings and keeps most of the pruning.
+std::size_t GramCounts::chooseGrams(std::string_view cardName, std::int64_t limit) const {
+  const std::size_t grams = cardName.size() - GRAM + 1;
+  const std::size_t skipped = static_cast<std::size_t>(leastShared(cardName.size(), limit) - 1) / 2;
+  chosen.clear();
+  for (std::size_t p = 0; p < grams; ++p) chosen.push_back(Gram{bucketPostings(cardName.data() + p), p});
+  std::nth_element(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(grams - skipped), chosen.end(),
+                   [](const Gram& a, const Gram& b) { return a.postings < b.postings; });
+  chosen.resize(grams - skipped);
+  return skipped;
+}
+
+std::uint64_t GramCounts::chosenCost(std::int64_t limit) const {
+  std::uint64_t postings = 0;
+  for (const Gram& gram : chosen) postings += gram.postings;
+  // Postings are spread over the positions of a name, and a gram meets those
+  // within limit of its own position.
+  const double reach = std::min(1.0, static_cast<double>(2 * limit + 1) / meanGrams);
+  return static_cast<std::uint64_t>(static_cast<double>(postings) * reach);
+}
+
+std::uint64_t GramCounts::countCost(std::string_view cardName, std::int64_t limit) const {
+  chooseGrams(cardName, limit);
+  return chosenCost(limit);
+}
+
+const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardName, std::int64_t limit) const {
+  const std::size_t n = cardName.size();
+  const std::size_t k = static_cast<std::size_t>(limit);
+  const std::int64_t skipped = static_cast<std::int64_t>(chooseGrams(cardName, limit));
+  const std::uint16_t need = static_cast<std::uint16_t>(leastShared(n, limit) - skipped);
+  // All counts are 0 between card names. They are cleared whole when most
+  // of them will have been touched, else only those touched, which are
+  // noted on the way.
+  const bool clearAll = chosenCost(limit) >= names.size() / 4;
+  auto count = [&](auto noteTouched) {
+    for (const Gram& gram : chosen) {
+      const std::size_t p = gram.position;
+      const std::size_t b = bucketOf(cardName.data() + p);
+      const std::uint16_t* first = groupPosition.data() + bucketGroups[b];
+      const std::uint16_t* last = groupPosition.data() + bucketGroups[b + 1];
+      const std::size_t lowest = p > k ? p - k : 0;
+      const std::size_t highest = p + k;
+      for (const std::uint16_t* g = std::lower_bound(first, last, lowest); g != last && *g <= highest; ++g) {
+        const std::size_t group = static_cast<std::size_t>(g - groupPosition.data());
+        for (std::uint32_t j = groupStart[group]; j < groupStart[group + 1]; ++j) {
+          // Each gram of the card name counts once per name, however often
+          // the name repeats it nearby; a count passes the threshold once.
+          Count& c = counts[postingNames[j]];
+          if (c.lastGram == p + 1) continue;
+          if (noteTouched && c.lastGram == 0) touched.push_back(postingNames[j]);
+          c.lastGram = static_cast<std::uint16_t>(p + 1);
+          if (++c.shared == need) reached.push_back(postingNames[j]);
+        }
+      }
+    }
+  };
+  reached.clear();
+  if (clearAll) {
+    count(std::false_type{});
+  } else {
+    count(std::true_type{});
+  }
+  std::sort(reached.begin(), reached.end());
+  auto fails = [&](std::uint32_t id) {
+    const std::size_t m = names[id].size();
+    const std::size_t gap = m > n ? m - n : n - m;
+    return gap > k || static_cast<std::int64_t>(counts[id].shared) < leastShared(std::max(n, m), limit) - skipped;
+  };
+  reached.erase(std::remove_if(reached.begin(), reached.end(), fails), reached.end());
+  if (clearAll) std::fill(counts.begin(), counts.end(), Count{0, 0});
+  for (std::uint32_t id : touched) counts[id] = Count{0, 0};
+  touched.clear();
+  return reached;
+}

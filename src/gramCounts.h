@@ -1,0 +1,81 @@
+// The positional 3-gram count filter of Ukkonen, "Approximate string-matching
+// with q-grams and maximal matches" (Theor. Comp. Sci. 92, 1992), counted
+// through an inverted index as in the merge of Li, Lu and Lu (ICDE 2008). An
+// edit destroys at most 3 of a name's 3-grams and shifts the others by at most
+// one byte, so two names of n and m bytes within k edits share, one to one, at
+// least max(n, m) - 2 - 3k grams whose positions differ by at most k. This is
+// what still prunes where every short piece of a name is common (long names,
+// high error rates), and the pigeonhole pieces of referenceIndex.h find most of
+// the list.
+// Pure: no I/O, no printing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class GramCounts {
+ public:
+  // Longest name whose grams are indexed, and longest card name counted.
+  static constexpr std::size_t MAX_NAME_LENGTH = 65535;
+
+  // Indexes the 3-grams of every name of 3 to MAX_NAME_LENGTH bytes. Fewer
+  // than 2^32 names and grams.
+  explicit GramCounts(const std::vector<std::string>& names);
+
+  // Number of grams such an index holds: what building it costs.
+  static std::uint64_t gramCount(const std::vector<std::string>& names);
+
+  // Smallest number of grams shared by a name of at least cardLength bytes
+  // within limit edits of a card name of cardLength bytes; 0 or less when
+  // the count rules nothing out.
+  static std::int64_t leastShared(std::size_t cardLength, std::int64_t limit) {
+    return static_cast<std::int64_t>(cardLength) - 2 - 3 * limit;
+  }
+
+  // About how many postings count() reads for this card name.
+  std::uint64_t countCost(std::string_view cardName, std::int64_t limit) const;
+
+  // Counts, for every indexed name, the pairs of equal grams of it and of
+  // cardName at most limit bytes apart (at least the one-to-one count above),
+  // and returns in ascending order the names whose count reaches
+  // max(cardName.size(), their length) - 2 - 3 * limit. cardName has at most
+  // MAX_NAME_LENGTH bytes and leastShared(cardName.size(), limit) >= 1.
+  // Reuses internal scratch space, so one index serves one search at a time.
+  const std::vector<std::uint32_t>& candidates(std::string_view cardName, std::int64_t limit) const;
+
+ private:
+  std::size_t bucketOf(const char* gram) const;
+  std::uint64_t bucketPostings(const char* gram) const;
+  std::size_t chooseGrams(std::string_view cardName, std::int64_t limit) const;
+  std::uint64_t chosenCost(std::int64_t limit) const;
+
+  const std::vector<std::string>& names;
+  int bucketBits;
+  double meanGrams;
+  // Postings are grouped by bucket, then by position; the groups of bucket b
+  // are groupPosition/groupStart[bucketGroups[b] .. bucketGroups[b + 1]),
+  // group g holding the names postingNames[groupStart[g] .. groupStart[g + 1]).
+  std::vector<std::uint32_t> bucketGroups;
+  std::vector<std::uint16_t> groupPosition;
+  std::vector<std::uint32_t> groupStart;
+  std::vector<std::uint32_t> postingNames;
+
+  // Both fit 16 bits as card names have at most MAX_NAME_LENGTH bytes; kept
+  // small so the counts of a long list stay in cache.
+  struct Count {
+    std::uint16_t shared;
+    std::uint16_t lastGram;  // 1 + the position of the last gram counted, 0 for none
+  };
+  mutable std::vector<Count> counts;
+  mutable std::vector<std::uint32_t> reached;
+  mutable std::vector<std::uint32_t> touched;
+  // The grams of the card name that are counted.
+  struct Gram {
+    std::uint64_t postings;
+    std::size_t position;
+  };
+  mutable std::vector<Gram> chosen;
+};

@@ -1,0 +1,85 @@
+#include "pieceChoice.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const int TALLY_BITS = 16;
+
+}  // namespace
+
+PieceChoice::PieceChoice(const std::vector<std::string>& names, std::size_t maxBigramNameLength)
+    : tally(std::size_t{1} << TALLY_BITS, 0) {
+  for (const std::string& name : names) {
+    if (name.size() > ReferenceIndex::MAX_NAME_LENGTH) continue;
+    const std::size_t smallest = name.size() <= maxBigramNameLength ? 2 : 3;
+    for (std::size_t size = smallest; size <= 3; ++size) {
+      for (std::size_t at = 0; at + size <= name.size(); ++at) {
+        std::uint16_t& count = tally[tallyOf(name.data() + at, size)];
+        if (count != std::numeric_limits<std::uint16_t>::max()) ++count;
+      }
+    }
+  }
+}
+
+std::size_t PieceChoice::tallyOf(const char* gram, std::size_t size) {
+  std::uint64_t key = size;
+  for (std::size_t i = 0; i < size; ++i) key = key << 8 | static_cast<unsigned char>(gram[i]);
+  return static_cast<std::size_t>((key * 0xC2B2AE3D27D4EB4Full) >> (64 - TALLY_BITS));
+}
+
+std::uint64_t PieceChoice::choose(std::string_view name, std::size_t count, bool allowBigrams,
+                                  std::vector<ReferenceIndex::Piece>& pieces) const {
+  pieces.clear();
+  const std::size_t n = name.size();
+  const std::size_t smallest = allowBigrams ? 2 : 3;
+
+  // cost[size - 2][at]: postings of the gram of size bytes at byte at.
+  gramCost.assign(2 * (n + 1), 0);
+  std::uint32_t* const cost[2] = {gramCost.data(), gramCost.data() + n + 1};
+  for (std::size_t size = smallest; size <= 3; ++size) {
+    for (std::size_t at = 0; at + size <= n; ++at) cost[size - 2][at] = tally[tallyOf(name.data() + at, size)];
+  }
+
+  // bestCost[c][i]: fewest postings of c disjoint grams within name[0, i);
+  // choice[c][i]: the size of the gram ending at i in that choice, 0 for none.
+  // Only i from c grams' bytes up to what leaves room for the others count.
+  const std::uint32_t UNREACHABLE = std::numeric_limits<std::uint32_t>::max() / 2;
+  const std::size_t width = n + 1;
+  bestCost.assign((count + 1) * width, UNREACHABLE);
+  choice.assign((count + 1) * width, 0);
+  std::fill(bestCost.begin(), bestCost.begin() + static_cast<std::ptrdiff_t>(width), 0);
+  for (std::size_t c = 1; c <= count; ++c) {
+    std::uint32_t* row = &bestCost[c * width];
+    const std::uint32_t* above = &bestCost[(c - 1) * width];
+    std::uint8_t* chosen = &choice[c * width];
+    for (std::size_t i = c * smallest, last = n - (count - c) * smallest; i <= last; ++i) {
+      std::uint32_t best = row[i - 1];
+      std::uint8_t bestSize = 0;
+      if (i >= 3 && above[i - 3] + cost[1][i - 3] < best) {
+        best = above[i - 3] + cost[1][i - 3];
+        bestSize = 3;
+      }
+      if (allowBigrams && above[i - 2] + cost[0][i - 2] < best) {
+        best = above[i - 2] + cost[0][i - 2];
+        bestSize = 2;
+      }
+      row[i] = best;
+      chosen[i] = bestSize;
+    }
+  }
+  const std::uint32_t total = bestCost[count * width + n];
+
+  for (std::size_t c = count, i = n; c > 0;) {
+    const std::uint8_t size = choice[c * width + i];
+    if (size == 0) {
+      --i;
+      continue;
+    }
+    i -= size;
+    pieces.push_back(ReferenceIndex::Piece{i, size});
+    --c;
+  }
+  return total;
+}

@@ -1,11 +1,13 @@
-// Reading the workload files for the floor and the decision writer, with the
-// tool's own file and line code so they read exactly what the tool reads.
+// Reading the workload files for the floor, the plain loop and the decision
+// writer, with the tool's own file and line code so they read exactly what
+// the tool reads.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Cards.h"
 #include "cardLines.h"
 #include "inputFile.h"
 
@@ -23,4 +25,12 @@ inline std::vector<std::string> readReferenceNames(const std::string& path) {
   names.reserve(countLines(content));
   forEachLine(content, [&names](std::string_view line) { names.emplace_back(line); });
   return names;
+}
+
+// The cards of a scrambled list's text, one a line.
+inline std::vector<Cards> parseCardList(std::string_view content) {
+  std::vector<Cards> cards;
+  cards.reserve(countLines(content));
+  forEachLine(content, [&cards](std::string_view line) { cards.push_back(parseCardLine(line)); });
+  return cards;
 }

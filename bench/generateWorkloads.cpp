@@ -8,7 +8,13 @@
 // garbage near no name. The misses workload is certified here: each of its
 // names is checked with the exact distance against every reference name of a
 // length that could pass, so the tool has to rule out all of them.
+//
+// The length sweep (sweep-L: names of about L bytes), the short names that
+// share most of their pieces (few-letters, near-duplicates, alphabet-2,
+// alphabet-8) and the one 10 MB name (wide-name) are measured against the
+// plain bounded loop instead of the full-matrix baseline.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -99,7 +105,7 @@ void report(const char* name, const Workload& w) {
     nameBytes += r.size();
     longest = std::max(longest, r.size());
   }
-  std::printf("%-14s %8zu cards %6zu reference names, mean %.1f bytes, longest %zu\n", name, w.cards.size(),
+  std::printf("%-15s %8zu cards %6zu reference names, mean %.1f bytes, longest %zu\n", name, w.cards.size(),
               w.references.size(), static_cast<double>(nameBytes) / static_cast<double>(w.references.size()),
               longest);
 }
@@ -206,6 +212,139 @@ Workload hugePair(const std::string& expectedDir) {
   return w;
 }
 
+// The workloads measured against the plain bounded loop.
+
+std::size_t aroundLength(BenchRandom& random, std::size_t length) { return length - 20 + random.below(41); }
+
+// A card name edited from a reference name by round(0.2 x u x its length)
+// edits, u uniform in [0, 1): from none to about the limit of 0.27 of the
+// length, so a card passes early or late in its walk or not at all.
+void applyEditsUpToAFifth(std::string& name, BenchRandom& random, const std::function<void(std::string&)>& edit) {
+  const double edits = std::round(0.2 * random.unit() * static_cast<double>(name.size()));
+  for (std::size_t n = static_cast<std::size_t>(edits); n > 0; --n) edit(name);
+}
+
+// Names of about length bytes: distinct made-up texts of length +- 20 bytes as
+// the reference names; 10,000 cards, 70% edited reference names, 30% fresh
+// texts of the same lengths, which match nothing but a walk of the whole list.
+Workload lengthSweep(std::size_t length, std::size_t referenceCount, std::uint64_t seed) {
+  BenchRandom random(seed);
+  Workload w;
+  std::unordered_set<std::string> seen;
+  while (w.references.size() < referenceCount) {
+    std::string name = makeUpText(random, aroundLength(random, length));
+    if (seen.insert(name).second) w.references.push_back(std::move(name));
+  }
+  for (std::size_t i = 0; i < 10000; ++i) {
+    std::string name;
+    if (random.chance(0.7)) {
+      name = w.references[random.below(w.references.size())];
+      applyEditsUpToAFifth(name, random, [&random](std::string& edited) { applyRandomEdit(edited, random); });
+    } else {
+      name = makeUpText(random, aroundLength(random, length));
+    }
+    w.cards.push_back(cardLine(name, random));
+  }
+  return w;
+}
+
+// 30,000 names of twenty "a" with two bytes replaced by other lower-case
+// letters: any two are within 4 substitutions, inside the limit of 5 for 20
+// bytes, and every piece of every name is common. The cards are the first
+// 5,000 names in sorted order, exact copies that all take the first name.
+Workload fewLetters() {
+  BenchRandom random(SEED + 9);
+  Workload w;
+  std::unordered_set<std::string> seen;
+  while (w.references.size() < 30000) {
+    std::string name(20, 'a');
+    const std::size_t first = random.below(20);
+    const std::size_t second = (first + 1 + random.below(19)) % 20;
+    name[first] = static_cast<char>('b' + random.below(25));
+    name[second] = static_cast<char>('b' + random.below(25));
+    if (seen.insert(name).second) w.references.push_back(name);
+  }
+  std::vector<std::string> sorted = w.references;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t i = 0; i < 5000; ++i) w.cards.push_back(cardLine(sorted[i], random));
+  return w;
+}
+
+// 30,000 distinct names of 1-3 unit edits from one 29-byte name, and 5,000
+// cards that are these names with 0-2 further unit edits: nearly every card
+// is within its limit of 7 of most names.
+Workload nearDuplicates() {
+  BenchRandom random(SEED + 10);
+  const std::string origin = makeUpText(random, 29);
+  Workload w;
+  std::unordered_set<std::string> seen;
+  while (w.references.size() < 30000) {
+    std::string name = origin;
+    for (std::size_t edits = 1 + random.below(3); edits > 0; --edits) applyUnitEdit(name, random);
+    if (seen.insert(name).second) w.references.push_back(name);
+  }
+  for (std::size_t i = 0; i < 5000; ++i) {
+    std::string name = w.references[random.below(w.references.size())];
+    for (std::size_t edits = random.below(3); edits > 0; --edits) applyUnitEdit(name, random);
+    w.cards.push_back(cardLine(name, random));
+  }
+  return w;
+}
+
+// Random names of 8-40 bytes over the first letters of the alphabet: 30,000
+// distinct reference names, 10,000 cards, 70% edited reference names (edits
+// that stay within the letters), 30% fresh names. Random texts over 2 letters
+// are about as far apart as the limit allows, so cards pass after long walks
+// and pieces of names say little.
+Workload fewLetterAlphabet(std::size_t letters, std::uint64_t seed) {
+  BenchRandom random(seed);
+  const std::string alphabet = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, letters);
+  auto letter = [&] { return alphabet[random.below(letters)]; };
+  auto freshName = [&] {
+    std::string name(8 + random.below(33), ' ');
+    for (char& c : name) c = letter();
+    return name;
+  };
+  Workload w;
+  std::unordered_set<std::string> seen;
+  while (w.references.size() < 30000) {
+    std::string name = freshName();
+    if (seen.insert(name).second) w.references.push_back(std::move(name));
+  }
+  for (std::size_t i = 0; i < 10000; ++i) {
+    std::string name;
+    if (random.chance(0.7)) {
+      name = w.references[random.below(w.references.size())];
+      // Substitutions, insertions and deletions of the alphabet's letters.
+      applyEditsUpToAFifth(name, random, [&](std::string& edited) {
+        const std::size_t kind = edited.size() < 2 ? 0 : random.below(3);
+        const std::size_t at = random.below(edited.size() + (kind == 1 ? 1 : 0));
+        if (kind == 0) edited[at] = alphabet[(alphabet.find(edited[at]) + 1 + random.below(letters - 1)) % letters];
+        if (kind == 1) edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(at), letter());
+        if (kind == 2) edited.erase(at, 1);
+      });
+    } else {
+      name = freshName();
+    }
+    w.cards.push_back(cardLine(name, random));
+  }
+  return w;
+}
+
+// One card whose name is 10 MB of random bytes other than NUL, "|" and
+// newline, against three short names: nothing is within reach, and the
+// memory a match costs shows up as a multiple of the name's size.
+Workload wideName() {
+  BenchRandom random(SEED + 13);
+  std::string name(10000000, ' ');
+  for (char& c : name) {
+    do {
+      c = static_cast<char>(1 + random.below(255));
+    } while (c == '|' || c == '\n');
+  }
+  return Workload{{name + "|A|1|Unit|1"}, {"Cat", "Dog", "Bird"}};
+}
+
 void makeDirectory(const std::string& path) {
   if (std::system(("mkdir -p '" + path + "'").c_str()) != 0) {
     std::fprintf(stderr, "bench-generate: cannot create %s\n", path.c_str());
@@ -235,6 +374,17 @@ int main(int argc, char** argv) {
          makeDirectory(dir + "/expected");
          return hugePair(dir + "/expected");
        }},
+      {"sweep-40", [](const std::string&) { return lengthSweep(40, 30000, SEED + 20); }},
+      {"sweep-60", [](const std::string&) { return lengthSweep(60, 30000, SEED + 21); }},
+      {"sweep-100", [](const std::string&) { return lengthSweep(100, 30000, SEED + 22); }},
+      {"sweep-200", [](const std::string&) { return lengthSweep(200, 30000, SEED + 23); }},
+      {"sweep-300", [](const std::string&) { return lengthSweep(300, 30000, SEED + 24); }},
+      {"sweep-1000", [](const std::string&) { return lengthSweep(1000, 2000, SEED + 25); }},
+      {"few-letters", [](const std::string&) { return fewLetters(); }},
+      {"near-duplicates", [](const std::string&) { return nearDuplicates(); }},
+      {"alphabet-2", [](const std::string&) { return fewLetterAlphabet(2, SEED + 11); }},
+      {"alphabet-8", [](const std::string&) { return fewLetterAlphabet(8, SEED + 12); }},
+      {"wide-name", [](const std::string&) { return wideName(); }},
   };
 
   std::vector<std::string> wanted(argv + 2, argv + argc);

@@ -7,52 +7,27 @@
 // what the tool prints.
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "Cards.h"
 #include "benchInputs.h"
+#include "benchOutputs.h"
 #include "cardLines.h"
-
-namespace {
-
-void printLine(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-}
-
-void writeCards(const std::vector<Cards>& cards, const char* destination) {
-  std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-  std::string block;
-  for (const Cards& card : cards) {
-    block += card.listLine();
-    block += '\n';
-    if (block.size() >= (1 << 16)) {
-      out.write(block.data(), static_cast<std::streamsize>(block.size()));
-      block.clear();
-    }
-  }
-  out.write(block.data(), static_cast<std::streamsize>(block.size()));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fputs("usage: bench-floor DECISIONS\n", stderr);
     return 2;
   }
+  // The text is kept to the end, as this floor always has (the tool frees it
+  // once the cards are split), so its memory figures stay comparable.
   const std::string scrambled = readWholeFile("scrambled.txt");
-  if (scrambled.empty()) {
+  const std::vector<Cards> cardList = parseCardList(scrambled);
+  if (cardList.empty()) {
     std::fputs("bench-floor: no cards in scrambled.txt\n", stderr);
     return 1;
   }
-  std::vector<Cards> cardList;
-  cardList.reserve(countLines(scrambled));
-  forEachLine(scrambled, [&cardList](std::string_view line) { cardList.push_back(parseCardLine(line)); });
-
   const std::vector<std::string> referenceList = readReferenceNames("reference.txt");
 
   std::vector<long> decisions;
@@ -67,18 +42,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<Cards> repairedCards;
-  for (std::size_t i = 0; i < cardList.size(); ++i) {
-    if (decisions[i] < 0) continue;
-    const std::string& str = referenceList.at(static_cast<std::size_t>(decisions[i]));
-    printLine("Repaired card: " + str + "\n");
-    Cards repaired = cardList[i];
-    repaired.setName(str);
-    repairedCards.push_back(std::move(repaired));
-  }
-  writeCards(repairedCards, "repairedCards.txt");
-  writeCards(cardList, "scrambledList.txt");
-  printLine("scrambled cards: " + std::to_string(cardList.size()) + "\n");
-  printLine("repaired cards: " + std::to_string(repairedCards.size()) + "\n");
+  restoreAndWrite(cardList, referenceList, [&decisions](std::size_t i) { return decisions[i]; });
   return 0;
 }

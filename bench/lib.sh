@@ -15,6 +15,7 @@ FLOOR=$BUILD_DIR/bench/bench-floor
 DECIDE=$BUILD_DIR/bench/bench-decide
 MEASURE=$BUILD_DIR/bench/bench-measure
 GENERATE=$BUILD_DIR/bench/bench-generate
+PLAIN=$BUILD_DIR/bench/bench-plain
 
 OUTPUT_FILES=(stdout.txt repairedCards.txt scrambledList.txt)
 
@@ -23,7 +24,7 @@ buildBench() {
   cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DRESTORE_CARDS_BENCH=ON >"$WORK_DIR/cmake.log" 2>&1 ||
     { cat "$WORK_DIR/cmake.log"; return 1; }
   cmake --build "$BUILD_DIR" -j6 --target restore-cards bench-generate bench-baseline bench-floor bench-decide \
-    bench-measure >>"$WORK_DIR/cmake.log" 2>&1 || { cat "$WORK_DIR/cmake.log"; return 1; }
+    bench-measure bench-plain >>"$WORK_DIR/cmake.log" 2>&1 || { cat "$WORK_DIR/cmake.log"; return 1; }
 }
 
 # The commit the build comes from, and whether the sources in the working

@@ -15,6 +15,11 @@
 # With --replot it only redraws the picture from the last measurement. The
 # caption names the machine, the commit and the date of the measurement,
 # which are kept with the data.
+#
+# bench/plot.sh --sweep [PNG] draws doc/sweep.png instead: CPU time against
+# name length for restore-cards, the plain bounded loop and the I/O floor,
+# from the figures of the last bench/run.sh that ran the length sweep
+# (bench/work/sweep.dat), with the same caption.
 # Needs gnuplot (Debian: apt-get install gnuplot-nox).
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -24,11 +29,16 @@ MODE=measure
 case ${1:-} in
   --replot) MODE=replot && shift ;;
   --quick) RUNS=1 && shift ;;
+  --sweep) MODE=sweep && shift ;;
 esac
 PNG=${1:-$ROOT_DIR/doc/speed.png}
 SIZES=(100 1000 10000 100000 1000000)
 BASELINE_UP_TO=10000
 DATA=$WORK_DIR/plot/speed.dat
+if [[ $MODE == sweep ]]; then
+  PNG=${1:-$ROOT_DIR/doc/sweep.png}
+  DATA=$WORK_DIR/sweep.dat
+fi
 
 # The data file starts with "# key: value" lines (runs, date, machine,
 # commit), then one line per size: cards, tool, baseline measured, baseline
@@ -74,7 +84,7 @@ measure() {
 if [[ $MODE == measure ]]; then
   measure
 elif ! grep -q '^# machine: ' "$DATA" 2>/dev/null; then
-  echo "bench/plot.sh --replot: no measurement with machine and commit in $DATA; run bench/plot.sh first" >&2
+  echo "bench/plot.sh ${MODE/replot/--replot}: no measurement with machine and commit in $DATA; run bench/plot.sh or bench/run.sh --sweep first" >&2
   exit 2
 fi
 RUNS=$(header runs)
@@ -87,6 +97,34 @@ CAPTION+="; measured $(header date)"
 CAPTION=${CAPTION//\\/\\\\}
 CAPTION=${CAPTION//\"/\\\"}
 mkdir -p "$(dirname "$PNG")"
+
+# The sweep: one line per name length, L tool floor plain (CPU seconds, the
+# plain loop's extrapolated from a slice of the first cards).
+if [[ $MODE == sweep ]]; then
+  gnuplot <<GNUPLOT
+set terminal pngcairo size 900,680 font "DejaVu Sans,11"
+set output "$PNG"
+set title "Names of about L bytes: 30,000 reference names (2,000 at 1,000 bytes), 10,000 cards\n$CAPTION" noenhanced
+set logscale xy
+set xrange [30:1400]
+set xtics (40, 60, 100, 200, 300, 1000)
+set format y "10^{%L}"
+set xlabel "name length L (bytes, each name L ± 20)"
+set ylabel "CPU seconds (user + system)"
+set grid xtics ytics mytics
+set key below left Left reverse maxrows 3 box
+set bmargin 8
+set offsets 0, 0, graph 0.08, graph 0.08
+seconds(t) = t < 10 ? sprintf("%.2g s", t) : sprintf("%.0f s", t)
+plot "$DATA" using 1:4 with linespoints lw 2 pt 7 lc rgb "#c0392b" title "plain bounded loop, extrapolated from a slice of its first cards (median of $RUNS)", \
+     "$DATA" using 1:2 with linespoints lw 2 pt 5 lc rgb "#1f618d" title "restore-cards (median of $RUNS)", \
+     "$DATA" using 1:3 with linespoints lw 2 pt 4 lc rgb "#7f8c8d" title "I/O floor: the same job, matching decisions read from a file (median of $RUNS)", \
+     "$DATA" using 1:4:(seconds(\$4)) with labels offset -2.5,1 notitle, \
+     "$DATA" using 1:2:(seconds(\$2)) with labels offset 2.5,-1 notitle
+GNUPLOT
+  echo "wrote $PNG"
+  exit
+fi
 
 gnuplot <<GNUPLOT
 set terminal pngcairo size 900,680 font "DejaVu Sans,11"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The speed and memory benchmark:
-#   bench/run.sh [--quick] [--outputs-only] [WORKLOAD...]
+#   bench/run.sh [--quick] [--outputs-only] [--sweep] [WORKLOAD...]
 #
 # Builds the tool and the benchmark programs in Release (build-bench/),
 # generates the workloads into bench/work/ (git-ignored), runs the tool, the
@@ -16,22 +16,44 @@
 # machine and on noise: rerun before reading much into one miss). With
 # --outputs-only the targets are printed but never fail the run (CI's use:
 # one run of a small workload times too noisily to hold to a target).
+#
+# The length sweep (sweep-40 ... sweep-1000), the short names that share most
+# of their pieces (few-letters, near-duplicates, alphabet-2, alphabet-8) and
+# the 10 MB name (wide-name) are measured against the plain bounded loop
+# (bench-plain) instead: on the whole workload, or on the sweep on a slice of
+# its first cards, extrapolated by the number of cards, the tool running on
+# the same slice too. bench/run.sh --sweep [WORKLOAD...] runs just the sweep
+# (and the workloads named). The sweep's figures are kept in
+# bench/work/sweep.dat for bench/plot.sh --sweep.
+#
+# Every program runs with its address space capped at BENCH_MEMORY_LIMIT_MB
+# (8192 by default), so a run that goes wild fails alone instead of taking
+# the machine's memory; the failure is reported and the run goes on.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 RUNS=5
 SLICE=1000
 WORKLOADS=(deck collection collection-3k million misses long huge-pair)
+SWEEP=(sweep-40 sweep-60 sweep-100 sweep-200 sweep-300 sweep-1000)
+ADVERSARIAL=(few-letters near-duplicates alphabet-2 alphabet-8 wide-name)
+WORKLOADS+=("${SWEEP[@]}" "${ADVERSARIAL[@]}")
 CHECK_TARGETS=1
+NAMED=()
 while [[ ${1:-} == --* ]]; do
   case $1 in
     --quick) RUNS=1 ;;
     --outputs-only) CHECK_TARGETS=0 ;;
+    --sweep) NAMED+=("${SWEEP[@]}") ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
   shift
 done
-(($# > 0)) && WORKLOADS=("$@")
+NAMED+=("$@")
+((${#NAMED[@]} > 0)) && WORKLOADS=("${NAMED[@]}")
+
+MEMORY_LIMIT_MB=${BENCH_MEMORY_LIMIT_MB:-8192}
+ulimit -v $((MEMORY_LIMIT_MB * 1024))
 
 mkdir -p "$WORK_DIR"
 echo "building in $BUILD_DIR ..."
@@ -112,9 +134,86 @@ benchWorkload() {
   fi
 }
 
+# The workloads measured against the plain bounded loop, and how it runs on
+# each: "whole", or "slice:COUNT" (the first COUNT cards; a run takes from 1
+# to about 25 seconds at the lengths of the sweep).
+plainMode() {
+  case $1 in
+    sweep-40 | sweep-60 | sweep-100) echo slice:1000 ;;
+    sweep-*) echo slice:500 ;;
+    few-letters | near-duplicates | alphabet-* | wide-name) echo whole ;;
+    *) echo none ;;
+  esac
+}
+
+declare -A PLAIN_CPU PLAIN_RSS PLAIN_HOW TOOL_SLICE_CPU PLAIN_SLICE_CPU MEAN_BYTES BROKEN
+
+# floorDecisions INPUT SOURCE: the decisions the floor replays, written into
+# INPUT/decisions.txt by SOURCE ("plain" or "matcher") unless they are there
+# already from the same binary; false, with the reason said, when that fails.
+floorDecisions() {
+  local input=$1 decisions=$1/decisions.txt program=$DECIDE
+  [[ $2 == plain ]] && program=$PLAIN
+  [[ -f $decisions && $decisions -nt $program ]] && return 0
+  rm -f "$decisions"
+  if ! (cd "$input" && "$program" "$decisions" >/dev/null); then
+    echo "  $(basename "$program") could not decide the cards of $input" >&2
+    rm -f "$decisions"
+    return 1
+  fi
+}
+
+benchAgainstPlain() {
+  local w=$1 input=$INPUT_DIR/$1 runs=$RUN_DIR/$1 mode expected
+  mode=$(plainMode "$w")
+  CARDS[$w]=$(wc -l <"$input/scrambled.txt")
+  NAMES[$w]=$(wc -l <"$input/reference.txt")
+  MEAN_BYTES[$w]=$(awk '{n += length($0)} END {printf "%.0f", n / NR}' "$input/reference.txt")
+  echo "== $w: ${CARDS[$w]} cards, ${NAMES[$w]} reference names, plain loop: $mode"
+
+  if [[ $mode == whole ]]; then
+    prepareRunDir "$input" "$runs/plain"
+    measuredRuns "$RUNS" "$runs/plain" "" "$PLAIN" || OUTPUT_FAILED=1
+    PLAIN_CPU[$w]=$CPU PLAIN_RSS[$w]=$RSS PLAIN_HOW[$w]=whole
+    expected=$runs/plain/expected
+  else
+    local count=${mode#slice:} slice=$INPUT_DIR/$w-slice
+    makeSlice "$input" "$slice" 1 "$count"
+    prepareRunDir "$slice" "$runs/plain-slice"
+    measuredRuns "$RUNS" "$runs/plain-slice" "" "$PLAIN" || OUTPUT_FAILED=1
+    PLAIN_SLICE_CPU[$w]=$CPU
+    PLAIN_CPU[$w]=$(awk -v t="$CPU" -v n="${CARDS[$w]}" -v s="$count" 'BEGIN {print t * n / s}')
+    PLAIN_RSS[$w]=$RSS PLAIN_HOW[$w]="slice, x${CARDS[$w]}/$count"
+    prepareRunDir "$slice" "$runs/tool-slice"
+    measuredRuns "$RUNS" "$runs/tool-slice" "$runs/plain-slice/expected" "$TOOL" || BROKEN[$w]=1
+    TOOL_SLICE_CPU[$w]=$CPU
+    expected=""
+  fi
+
+  prepareRunDir "$input" "$runs/tool"
+  measuredRuns "$RUNS" "$runs/tool" "$expected" "$TOOL" || BROKEN[$w]=1
+  TOOL_CPU[$w]=$CPU TOOL_RSS[$w]=$RSS
+  [[ -z $expected ]] && expected=$runs/tool/expected
+
+  # On the whole workload the plain loop's answers are known; on a slice the
+  # matcher's are taken, which the floor's output then checks against the
+  # tool's.
+  if floorDecisions "$input" "$([[ $mode == whole ]] && echo plain || echo matcher)"; then
+    prepareRunDir "$input" "$runs/floor"
+    measuredRuns "$RUNS" "$runs/floor" "$expected" "$FLOOR" "$input/decisions.txt" || OUTPUT_FAILED=1
+    FLOOR_CPU[$w]=$CPU FLOOR_RSS[$w]=$RSS
+  else
+    OUTPUT_FAILED=1
+  fi
+}
+
 for w in "${WORKLOADS[@]}"; do
   [[ -d $INPUT_DIR/$w ]] || { echo "unknown workload $w" >&2; exit 2; }
-  benchWorkload "$w"
+  if [[ $(plainMode "$w") == none ]]; then
+    benchWorkload "$w"
+  else
+    benchAgainstPlain "$w"
+  fi
 done
 
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k * 1024 / 1e6}'; }
@@ -127,10 +226,47 @@ echo "compiler: $("$(grep -m1 CMAKE_CXX_COMPILER:FILEPATH "$BUILD_DIR/CMakeCache
 echo "commit: $SOURCE_STATE"
 printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' workload cards names tool MB floor MB baseline MB "baseline run"
 for w in "${WORKLOADS[@]}"; do
+  [[ -z ${BASE_HOW[$w]:-} ]] && continue
   printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' "$w" "${CARDS[$w]}" "${NAMES[$w]}" \
     "$(s "${TOOL_CPU[$w]}")" "$(mb "${TOOL_RSS[$w]}")" "$(s "${FLOOR_CPU[$w]}")" "$(mb "${FLOOR_RSS[$w]}")" \
     "$(s "${BASE_CPU[$w]:-}")" "$([[ -n ${BASE_RSS[$w]:-} ]] && mb "${BASE_RSS[$w]}" || echo -)" "${BASE_HOW[$w]}"
 done
+
+# Against the plain bounded loop; "bytes" is the mean reference name's
+# length, "ratio" the plain loop's time over the tool's, and "tool, slice"
+# the tool's time on the slice the plain loop ran on.
+optMb() { [[ -n ${1:-} ]] && mb "$1" || echo -; }
+PLAIN_ROWS=()
+for w in "${WORKLOADS[@]}"; do [[ -n ${PLAIN_HOW[$w]:-} ]] && PLAIN_ROWS+=("$w"); done
+if ((${#PLAIN_ROWS[@]})); then
+  echo
+  printf '%-15s %6s %6s %5s | %9s %7s | %9s %7s | %9s %7s | %7s | %11s  %s\n' workload cards names bytes \
+    tool MB floor MB plain MB ratio "tool, slice" "plain run"
+  for w in "${PLAIN_ROWS[@]}"; do
+    printf '%-15s %6s %6s %5s | %9s %7s | %9s %7s | %9s %7s | %7s | %11s  %s\n' "$w" "${CARDS[$w]}" \
+      "${NAMES[$w]}" "${MEAN_BYTES[$w]}" "$(s "${TOOL_CPU[$w]:-}")" "$(optMb "${TOOL_RSS[$w]:-}")" \
+      "$(s "${FLOOR_CPU[$w]:-}")" "$(optMb "${FLOOR_RSS[$w]:-}")" "$(s "${PLAIN_CPU[$w]:-}")" \
+      "$(optMb "${PLAIN_RSS[$w]:-}")" \
+      "$(awk -v p="${PLAIN_CPU[$w]:-0}" -v t="${TOOL_CPU[$w]:-0}" 'BEGIN {printf(t > 0 ? "%.3g" : "-", p / t)}')" \
+      "$(s "${TOOL_SLICE_CPU[$w]:-}")" "${PLAIN_HOW[$w]}"
+  done
+fi
+
+# The sweep's figures for bench/plot.sh --sweep.
+SWEEP_ROWS=()
+for w in "${PLAIN_ROWS[@]}"; do [[ $w == sweep-* ]] && SWEEP_ROWS+=("$w"); done
+if ((${#SWEEP_ROWS[@]})); then
+  {
+    echo "# runs: $RUNS"
+    echo "# date: $(date -u +%F)"
+    echo "# machine: $(machineName)"
+    echo "# commit: $SOURCE_STATE"
+    echo "# name_bytes tool_cpu_s floor_cpu_s plain_cpu_s (plain: extrapolated from a slice)"
+    for w in "${SWEEP_ROWS[@]}"; do
+      echo "${w#sweep-} ${TOOL_CPU[$w]:-NaN} ${FLOOR_CPU[$w]:-NaN} ${PLAIN_CPU[$w]:-NaN}"
+    done
+  } >"$WORK_DIR/sweep.dat"
+fi
 
 echo
 # target NAME VALUE OP LIMIT TEXT: prints PASS or FAIL for VALUE OP LIMIT.
@@ -165,6 +301,47 @@ fi
 have deck && target deck "$(ratio "${BASE_CPU[deck]}" "${TOOL_CPU[deck]}")" ">=" 50 "baseline / tool"
 have huge-pair &&
   target huge-pair "$(extraMb "${TOOL_RSS[huge-pair]}" "${FLOOR_RSS[huge-pair]}")" "<=" 8 "tool MB over the floor's"
+
+# havePlain WORKLOAD: the tool, the floor and the plain loop all measured.
+havePlain() { [[ -n ${TOOL_CPU[$1]:-} && -n ${FLOOR_CPU[$1]:-} && -n ${PLAIN_CPU[$1]:-} ]]; }
+# sweepSpeedup WORKLOAD: how many times faster than the plain loop the tool
+# must be at that name length.
+sweepSpeedup() {
+  case $1 in
+    sweep-300) echo 3 ;;
+    sweep-1000) echo 1 ;;
+    *) echo 10 ;;
+  esac
+}
+for w in "${WORKLOADS[@]}"; do
+  [[ -n ${PLAIN_HOW[$w]:-} ]] || continue
+  if ! havePlain "$w"; then
+    echo "FAIL  $w: not every program could be measured"
+    OUTPUT_FAILED=1
+    continue
+  fi
+  if [[ -n ${BROKEN[$w]:-} ]]; then
+    echo "FAIL  $w: a run of the tool failed or its output differed (see above)"
+    OUTPUT_FAILED=1
+  fi
+  case $w in
+    sweep-*)
+      target "$w" "$(ratio "${PLAIN_CPU[$w]}" "${TOOL_CPU[$w]}")" ">=" "$(sweepSpeedup "$w")" \
+        "plain loop (extrapolated) / tool"
+      target "$w" "$(extraMb "${TOOL_RSS[$w]}" "${FLOOR_RSS[$w]}")" "<=" 64 "tool MB over the floor's"
+      ;;
+    wide-name)
+      # The limit grows with the name: six times its size plus 16 MiB.
+      nameBytes=$(($(cut -d'|' -f1 "$INPUT_DIR/$w/scrambled.txt" | wc -c) - 1))
+      target "$w" "$(mb "${TOOL_RSS[$w]}")" "<=" "$(awk -v n="$nameBytes" 'BEGIN {printf "%.1f", (6 * n + 16 * 2^20) / 1e6}')" \
+        "tool peak MB"
+      ;;
+    *)
+      target "$w" "$(ratio "${TOOL_CPU[$w]}" "${PLAIN_CPU[$w]}")" "<=" 1 "tool / plain loop"
+      target "$w" "$(extraMb "${TOOL_RSS[$w]}" "${FLOOR_RSS[$w]}")" "<=" 64 "tool MB over the floor's"
+      ;;
+  esac
+done
 
 if ((OUTPUT_FAILED)); then
   echo "FAILED: outputs differ or a run failed (a bug): see the lines above"

@@ -20,6 +20,9 @@ std::vector<Item> countingSort(const std::vector<Item>& items, std::size_t keys,
 const std::uint32_t NO_NAME = std::numeric_limits<std::uint32_t>::max();
 // Names up to this many bytes are verified from one buffer.
 const std::size_t PACKED_LENGTH = 255;
+// A card name is first tried against this many names at the top of the
+// list, in file order.
+const std::size_t FIRST_NAMES = 8;
 // A window of at most this many names is scanned: cheaper than any lookup.
 const std::size_t SMALL_RANGE = 32;
 
@@ -78,8 +81,41 @@ std::int64_t largestAcceptedDistance(std::size_t nameLength, float tolerance) {
 
 NameMatcher::NameMatcher(const std::vector<std::string>& referenceNames, float maxShare, Lookup allowed)
     : names(referenceNames), tolerance(maxShare), lookup(allowed) {
-  // Positions are kept in 32 bits; a longer list is walked plainly.
-  if (names.size() >= NO_NAME) return;
+  for (std::size_t id = 0; id < std::min(names.size(), FIRST_NAMES); ++id) {
+    firstSignatures.push_back(nameSignature(names[id]));
+  }
+}
+
+// Whether the first FIRST_NAMES names settle the card name: one of them
+// passes, or they are all there is. A plain walk, so no worse than one
+// where the first names answer most card names (lists of near duplicates,
+// tiny alphabets), and no table of the whole list is needed for those.
+bool NameMatcher::settledByTheFirstNames(std::string_view cardName, std::int64_t limit,
+                                         std::int64_t& answer) const {
+  answer = -1;
+  if (limit < 0) return true;
+  const std::uint64_t signature = nameSignature(cardName);
+  bool prepared = false;
+  const std::size_t first = std::min(names.size(), FIRST_NAMES);
+  for (std::size_t id = 0; id < first; ++id) {
+    if (provablyFartherThan(signature, cardName.size(), firstSignatures[id], names[id].size(), limit)) continue;
+    if (!prepared) {
+      pattern.assign(cardName);
+      prepared = true;
+    }
+    if (pattern.boundedDistance(names[id], limit, FAR) <= limit) {
+      answer = static_cast<std::int64_t>(id);
+      return true;
+    }
+  }
+  return first == names.size();
+}
+
+// The tables of the whole list, built for the first card name that the first
+// names do not settle.
+void NameMatcher::prepare() const {
+  if (tablesBuilt) return;
+  tablesBuilt = true;
   signatures.reserve(names.size());
   for (const std::string& name : names) signatures.push_back(nameSignature(name));
 
@@ -259,7 +295,8 @@ std::int64_t NameMatcher::firstPassing(std::string_view cardName) const {
 
 std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::string_view>& cardNames) const {
   std::vector<std::int64_t> answers(cardNames.size(), -1);
-  if (byLength.size() != names.size()) {
+  // Positions are kept in 32 bits; a longer list is walked plainly.
+  if (names.size() >= NO_NAME) {
     for (std::size_t i = 0; i < cardNames.size(); ++i) {
       const std::int64_t limit = largestAcceptedDistance(cardNames[i].size(), tolerance);
       for (std::size_t id = 0; id < names.size() && answers[i] < 0; ++id) {
@@ -271,7 +308,15 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
   std::vector<Query> queries;
   queries.reserve(cardNames.size());
   queryPieces.clear();
-  for (std::string_view cardName : cardNames) queries.push_back(makeQuery(cardName));
+  for (std::size_t i = 0; i < cardNames.size(); ++i) {
+    const std::int64_t limit = largestAcceptedDistance(cardNames[i].size(), tolerance);
+    if (lookup == Lookup::ANY && settledByTheFirstNames(cardNames[i], limit, answers[i])) {
+      queries.push_back(Query{cardNames[i], limit, 0, Route::NONE, 0, 0, 0, 0, false});
+      continue;
+    }
+    prepare();
+    queries.push_back(makeQuery(cardNames[i]));
+  }
   buildIndexOrScan(queries);
   std::vector<std::uint32_t> batch;
   std::uint64_t batchCost = 0;

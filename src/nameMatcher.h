@@ -82,6 +82,8 @@ class NameMatcher {
     std::size_t at;
   };
 
+  bool settledByTheFirstNames(std::string_view cardName, std::int64_t limit, std::int64_t& answer) const;
+  void prepare() const;
   Query makeQuery(std::string_view cardName) const;
   void chooseRoute(Query& query) const;
   void pinRoute(Query& query) const;
@@ -104,22 +106,26 @@ class NameMatcher {
   const std::vector<std::string>& names;
   float tolerance;
   Lookup lookup;
-  std::vector<std::uint64_t> signatures;
+  std::vector<std::uint64_t> firstSignatures;
+
+  // The tables of the whole list, built on first need.
+  mutable bool tablesBuilt = false;
+  mutable std::vector<std::uint64_t> signatures;
   // The names of up to 255 bytes, one after the other: names[i] is
   // packedNames[packedStart[i] .. packedStart[i + 1]).
-  std::string packedNames;
-  std::vector<std::size_t> packedStart;
+  mutable std::string packedNames;
+  mutable std::vector<std::size_t> packedStart;
   // Positions of the names ordered by length, then by position; the names of
   // length distinctLengths[i] are byLength[lengthStart[i] .. lengthStart[i + 1]).
-  std::vector<std::uint32_t> byLength;
-  std::vector<std::size_t> distinctLengths;
-  std::vector<std::size_t> lengthStart;
+  mutable std::vector<std::uint32_t> byLength;
+  mutable std::vector<std::size_t> distinctLengths;
+  mutable std::vector<std::size_t> lengthStart;
 
   // Each index is built on first need, once the scans it would have spared
   // have cost about as much as building it.
-  std::size_t bigramNameLength = 0;
-  std::uint64_t indexCost = 0;
-  std::uint64_t gramCountsCost = 0;
+  mutable std::size_t bigramNameLength = 0;
+  mutable std::uint64_t indexCost = 0;
+  mutable std::uint64_t gramCountsCost = 0;
   mutable std::uint64_t scannedForIndex = 0;
   mutable std::uint64_t scannedForGramCounts = 0;
   mutable std::unique_ptr<PieceChoice> pieceChoice;

@@ -410,47 +410,41 @@ bool NameMatcher::passes(const Query& query, std::uint32_t id, bool& prepared) c
   return pattern.boundedDistance(nameOf(id), query.limit, FAR) <= query.limit;
 }
 
-// Every name of a length within the limit, each length in file order; a
-// length's walk stops at the best position found so far.
+// Every name of a length within the limit, in file order a block of
+// positions at a time: each length's names below the block's end, then the
+// next block, so the walk ends within the block that holds the first name
+// that passes, however many names there are of other lengths.
 std::int64_t NameMatcher::scanLengths(const Query& query) const {
   const std::size_t n = query.name.size();
   const std::size_t k = static_cast<std::size_t>(query.limit);
   const std::uint64_t pairCost = distanceCost(n, k);
-  bool prepared = false;
-  // With most names in reach the list is walked in file order, which ends
-  // at the first name that passes; length by length, the lengths walked
-  // before the one holding it would be walked to the end.
-  if (2 * query.window >= names.size()) {
-    for (std::uint32_t id = 0; id < names.size(); ++id) {
-      const std::size_t m = names[id].size();
-      if (m + k < n || m > n + k) continue;
-      scanWork += SIGNATURE_COST;
-      if (provablyFartherThan(query.signature, n, signatures[id], m, query.limit)) continue;
-      scanWork += pairCost;
-      if (!prepared) {
-        pattern.assign(query.name);
-        prepared = true;
-      }
-      if (pattern.boundedDistance(nameOf(id), query.limit, FAR) <= query.limit) return id;
-    }
-    return -1;
-  }
+  const std::size_t block = std::max<std::size_t>(256, names.size() / 64);
   const auto lo = std::lower_bound(distinctLengths.begin(), distinctLengths.end(), n > k ? n - k : 0);
+  const auto hi = std::upper_bound(lo, distinctLengths.end(), n + k);
+  const std::size_t firstLength = static_cast<std::size_t>(lo - distinctLengths.begin());
+  const std::size_t lengths = static_cast<std::size_t>(hi - lo);
+  cursors.assign(lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength),
+                 lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength + lengths));
+  bool prepared = false;
   std::uint32_t best = NO_NAME;
-  for (auto it = lo; it != distinctLengths.end() && *it <= n + k; ++it) {
-    const std::size_t bucket = static_cast<std::size_t>(it - distinctLengths.begin());
-    for (std::size_t i = lengthStart[bucket]; i < lengthStart[bucket + 1] && byLength[i] < best; ++i) {
-      const std::uint32_t id = byLength[i];
-      scanWork += SIGNATURE_COST;
-      if (provablyFartherThan(query.signature, n, signatures[id], *it, query.limit)) continue;
-      scanWork += pairCost;
-      if (!prepared) {
-        pattern.assign(query.name);
-        prepared = true;
-      }
-      if (pattern.boundedDistance(nameOf(id), query.limit, FAR) <= query.limit) {
-        best = id;
-        break;
+  for (std::size_t end = block; best == NO_NAME && end - block < names.size(); end += block) {
+    for (std::size_t l = 0; l < lengths; ++l) {
+      const std::size_t length = distinctLengths[firstLength + l];
+      const std::size_t last = lengthStart[firstLength + l + 1];
+      std::size_t& i = cursors[l];
+      for (; i < last && byLength[i] < std::min<std::size_t>(end, best); ++i) {
+        const std::uint32_t id = byLength[i];
+        scanWork += SIGNATURE_COST;
+        if (provablyFartherThan(query.signature, n, signatures[id], length, query.limit)) continue;
+        scanWork += pairCost;
+        if (!prepared) {
+          pattern.assign(query.name);
+          prepared = true;
+        }
+        if (pattern.boundedDistance(nameOf(id), query.limit, FAR) <= query.limit) {
+          best = id;
+          break;
+        }
       }
     }
   }

@@ -145,6 +145,7 @@ class NameMatcher {
   mutable LevenshteinPattern pattern;
   mutable std::vector<ReferenceIndex::Piece> pieces;
   mutable std::vector<Task> tasks;
+  mutable std::vector<std::size_t> cursors;
   mutable std::vector<ReferenceIndex::Piece> queryPieces;
   mutable std::vector<std::uint64_t> candidates;
 };

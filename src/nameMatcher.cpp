@@ -132,6 +132,10 @@ void NameMatcher::prepare() const {
   }
   lengthStart.push_back(byLength.size());
 
+  std::uint64_t bytes = 0;
+  for (const std::string& name : names) bytes += name.size();
+  meanLength = names.empty() ? 1.0 : std::max(1.0, static_cast<double>(bytes) / static_cast<double>(names.size()));
+
   // Names to verify are read from all over the list; packed into one buffer,
   // short ones mostly stay in cache.
   packedStart.reserve(names.size() + 1);
@@ -224,9 +228,32 @@ void NameMatcher::chooseRoute(Query& query) const {
   query.wantsCounts = countsFit(query);
 }
 
+// What counting the grams of the query's name would cost, from the tally of
+// the grams before any count index exists: the grams of the longest posting
+// lists are left out as in gramCounts.h, and a gram meets only the postings
+// within limit of its own position.
+std::uint64_t NameMatcher::estimatedCountCost(const Query& query) const {
+  if (!pieceChoice) pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
+  tallies.clear();
+  for (std::size_t p = 0; p + 3 <= query.name.size(); ++p) tallies.push_back(pieceChoice->gramTally(&query.name[p]));
+  const std::size_t skipped = static_cast<std::size_t>(GramCounts::leastShared(query.name.size(), query.limit) - 1) / 2;
+  std::nth_element(tallies.begin(), tallies.begin() + static_cast<std::ptrdiff_t>(tallies.size() - skipped),
+                   tallies.end());
+  const std::uint64_t postings =
+      std::accumulate(tallies.begin(), tallies.begin() + static_cast<std::ptrdiff_t>(tallies.size() - skipped),
+                      std::uint64_t{0});
+  const double reach = std::min(1.0, static_cast<double>(2 * query.limit + 1) / meanLength);
+  return static_cast<std::uint64_t>(static_cast<double>(postings) * reach);
+}
+
 // Whether the gram counts are the cheaper way for a name that wants them:
 // decided name by name, as their build waits for the scans before.
-bool NameMatcher::countsPay(const Query& query) const {
+bool NameMatcher::countsPay(Query& query) const {
+  // Before the count index exists, only names whose counting promises to
+  // pay help towards building it.
+  if (query.wantsCounts && !gramCounts && 2 * estimatedCountCost(query) >= query.scanCost) {
+    query.wantsCounts = false;
+  }
   if (!query.wantsCounts || !useGramCounts()) return false;
   const CountsRecord& record = countsRecord[bitLength(query.name.size())];
   const bool pruning = record.queries < COUNTS_TRIAL || record.survivors * COUNTS_SHARE <= record.window;
@@ -321,7 +348,7 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
   std::vector<std::uint32_t> batch;
   std::uint64_t batchCost = 0;
   for (std::size_t i = 0; i < cardNames.size(); ++i) {
-    const Query& query = queries[i];
+    Query& query = queries[i];
     switch (query.route) {
       case Route::NONE:
         break;
@@ -412,13 +439,13 @@ bool NameMatcher::passes(const Query& query, std::uint32_t id, bool& prepared) c
 
 // Every name of a length within the limit, in file order a block of
 // positions at a time: each length's names below the block's end, then the
-// next block, so the walk ends within the block that holds the first name
-// that passes, however many names there are of other lengths.
+// next block, twice as long, so the walk ends within the block that holds
+// the first name that passes, having walked at most twice as far as a walk
+// in file order, however many names there are of other lengths.
 std::int64_t NameMatcher::scanLengths(const Query& query) const {
   const std::size_t n = query.name.size();
   const std::size_t k = static_cast<std::size_t>(query.limit);
   const std::uint64_t pairCost = distanceCost(n, k);
-  const std::size_t block = std::max<std::size_t>(256, names.size() / 64);
   const auto lo = std::lower_bound(distinctLengths.begin(), distinctLengths.end(), n > k ? n - k : 0);
   const auto hi = std::upper_bound(lo, distinctLengths.end(), n + k);
   const std::size_t firstLength = static_cast<std::size_t>(lo - distinctLengths.begin());
@@ -426,23 +453,34 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
   cursors.assign(lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength),
                  lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength + lengths));
   bool prepared = false;
+  auto passes = [&](std::uint32_t id, std::size_t length) {
+    scanWork += SIGNATURE_COST;
+    if (provablyFartherThan(query.signature, n, signatures[id], length, query.limit)) return false;
+    scanWork += pairCost;
+    if (!prepared) {
+      pattern.assign(query.name);
+      prepared = true;
+    }
+    return pattern.boundedDistance(nameOf(id), query.limit, FAR) <= query.limit;
+  };
+  // With a good part of the list in reach, plain file order, skipping the
+  // other lengths, walks no name more than needed.
+  if (4 * query.window >= names.size()) {
+    for (std::uint32_t id = 0; id < names.size(); ++id) {
+      const std::size_t m = names[id].size();
+      if (m + k >= n && m <= n + k && passes(id, m)) return id;
+    }
+    return -1;
+  }
   std::uint32_t best = NO_NAME;
-  for (std::size_t end = block; best == NO_NAME && end - block < names.size(); end += block) {
+  for (std::size_t end = 16; best == NO_NAME && end / 2 < names.size(); end *= 2) {
     for (std::size_t l = 0; l < lengths; ++l) {
       const std::size_t length = distinctLengths[firstLength + l];
       const std::size_t last = lengthStart[firstLength + l + 1];
       std::size_t& i = cursors[l];
       for (; i < last && byLength[i] < std::min<std::size_t>(end, best); ++i) {
-        const std::uint32_t id = byLength[i];
-        scanWork += SIGNATURE_COST;
-        if (provablyFartherThan(query.signature, n, signatures[id], length, query.limit)) continue;
-        scanWork += pairCost;
-        if (!prepared) {
-          pattern.assign(query.name);
-          prepared = true;
-        }
-        if (pattern.boundedDistance(nameOf(id), query.limit, FAR) <= query.limit) {
-          best = id;
+        if (passes(byLength[i], length)) {
+          best = byLength[i];
           break;
         }
       }

@@ -93,7 +93,8 @@ class NameMatcher {
   void buildIndex() const;
   void buildIndexOrScan(std::vector<Query>& queries) const;
   bool useGramCounts() const;
-  bool countsPay(const Query& query) const;
+  bool countsPay(Query& query) const;
+  std::uint64_t estimatedCountCost(const Query& query) const;
   std::int64_t scanLengths(const Query& query) const;
   std::int64_t answerByCounts(const Query& query) const;
   void answerByPieces(const std::vector<Query>& queries, const std::vector<std::uint32_t>& batch,
@@ -124,6 +125,7 @@ class NameMatcher {
   // Each index is built on first need, once the scans it would have spared
   // have cost about as much as building it.
   mutable std::size_t bigramNameLength = 0;
+  mutable double meanLength = 1.0;
   mutable std::uint64_t indexCost = 0;
   mutable std::uint64_t gramCountsCost = 0;
   mutable std::uint64_t scannedForIndex = 0;
@@ -146,6 +148,7 @@ class NameMatcher {
   mutable std::vector<ReferenceIndex::Piece> pieces;
   mutable std::vector<Task> tasks;
   mutable std::vector<std::size_t> cursors;
+  mutable std::vector<std::uint64_t> tallies;
   mutable std::vector<ReferenceIndex::Piece> queryPieces;
   mutable std::vector<std::uint64_t> candidates;
 };

@@ -12,7 +12,6 @@ const int TALLY_BITS = 16;
 PieceChoice::PieceChoice(const std::vector<std::string>& names, std::size_t maxBigramNameLength)
     : tally(std::size_t{1} << TALLY_BITS, 0) {
   for (const std::string& name : names) {
-    if (name.size() > ReferenceIndex::MAX_NAME_LENGTH) continue;
     const std::size_t smallest = name.size() <= maxBigramNameLength ? 2 : 3;
     for (std::size_t size = smallest; size <= 3; ++size) {
       for (std::size_t at = 0; at + size <= name.size(); ++at) {
@@ -28,6 +27,8 @@ std::size_t PieceChoice::tallyOf(const char* gram, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) key = key << 8 | static_cast<unsigned char>(gram[i]);
   return static_cast<std::size_t>((key * 0xC2B2AE3D27D4EB4Full) >> (64 - TALLY_BITS));
 }
+
+std::uint64_t PieceChoice::gramTally(const char* gram) const { return tally[tallyOf(gram, 3)]; }
 
 std::uint64_t PieceChoice::choose(std::string_view name, std::size_t count, bool allowBigrams,
                                   std::vector<ReferenceIndex::Piece>& pieces) const {

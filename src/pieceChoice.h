@@ -2,7 +2,8 @@
 // referenceIndex.h: k + 1 disjoint grams of 2 or 3 bytes whose postings are
 // fewest in total, judged by a small table of how often each gram occurs in
 // the reference names. The total tells the caller whether the pieces are rare
-// enough to be worth looking up at all.
+// enough to be worth looking up at all; the table also tells what counting
+// grams would cost before any count index is built.
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -16,10 +17,13 @@
 
 class PieceChoice {
  public:
-  // Tallies the 3-byte grams of every name of at most
-  // ReferenceIndex::MAX_NAME_LENGTH bytes, and the 2-byte grams of those of at
-  // most maxBigramNameLength bytes.
+  // Tallies the 3-byte grams of every name, and the 2-byte grams of those of
+  // at most maxBigramNameLength bytes.
   PieceChoice(const std::vector<std::string>& names, std::size_t maxBigramNameLength);
+
+  // About how many times the 3 bytes at gram occur in the names, at least
+  // that often unless 65535 or more.
+  std::uint64_t gramTally(const char* gram) const;
 
   // Chooses count disjoint grams of name, of 3 bytes or, when allowBigrams,
   // 2 bytes, with about the fewest postings in total, and returns that total

@@ -18,6 +18,8 @@ std::vector<Item> countingSort(const std::vector<Item>& items, std::size_t keys,
 }
 
 const std::uint32_t NO_NAME = std::numeric_limits<std::uint32_t>::max();
+// Lengths are kept in 32 bits, this one standing for all longer ones.
+const std::size_t LONG_NAME = std::numeric_limits<std::uint32_t>::max();
 // Names up to this many bytes are verified from one buffer.
 const std::size_t PACKED_LENGTH = 255;
 // A card name is first tried against this many names at the top of the
@@ -33,6 +35,7 @@ const std::size_t SMALL_RANGE = 32;
 const std::uint64_t SIGNATURE_COST = 2;
 const std::uint64_t INDEX_BUILD_COST = 30;
 const std::uint64_t GRAM_COUNTS_BUILD_COST = 15;
+const std::uint64_t TALLY_BUILD_COST = 6;
 
 std::uint64_t distanceCost(std::size_t n, std::size_t k) {
   if (n <= 64) return 16 + n;
@@ -49,9 +52,16 @@ const std::uint64_t COUNTS_SHARE = 3;
 // whatever the number of cards.
 const std::uint64_t PIECES_BATCH = 1 << 21;
 
-// Nearly every name a first-fit walk asks about is beyond the limit: all but
-// the one that ends it.
-const LevenshteinPattern::Expect FAR = LevenshteinPattern::Expect::FAR;
+// Nearly every name a first-fit walk asks about is beyond the limit, all but
+// the one that ends it, so the walks ask for the full band at once; but past
+// a limit of this many edits a close pair (an edited copy of a long name)
+// costs far less in the narrow bands that settle it than the full band, and
+// the narrow tries are left to the kernel.
+const std::int64_t FULL_BAND_LIMIT = 1024;
+
+LevenshteinPattern::Expect expected(std::int64_t limit) {
+  return limit <= FULL_BAND_LIMIT ? LevenshteinPattern::Expect::FAR : LevenshteinPattern::Expect::CLOSE;
+}
 
 std::int64_t magnitude(std::int64_t x) { return x < 0 ? -x : x; }
 
@@ -103,7 +113,7 @@ bool NameMatcher::settledByTheFirstNames(std::string_view cardName, std::int64_t
       pattern.assign(cardName);
       prepared = true;
     }
-    if (pattern.boundedDistance(names[id], limit, FAR) <= limit) {
+    if (pattern.boundedDistance(names[id], limit, expected(limit)) <= limit) {
       answer = static_cast<std::int64_t>(id);
       return true;
     }
@@ -117,7 +127,11 @@ void NameMatcher::prepare() const {
   if (tablesBuilt) return;
   tablesBuilt = true;
   signatures.reserve(names.size());
-  for (const std::string& name : names) signatures.push_back(nameSignature(name));
+  lengthOf.reserve(names.size());
+  for (const std::string& name : names) {
+    signatures.push_back(nameSignature(name));
+    lengthOf.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(name.size(), LONG_NAME)));
+  }
 
   byLength.resize(names.size());
   std::iota(byLength.begin(), byLength.end(), 0);
@@ -159,6 +173,8 @@ void NameMatcher::prepare() const {
   // Postings are counted in 32 bits; beyond, names are only ever scanned.
   const std::uint64_t NEVER = std::numeric_limits<std::uint64_t>::max();
   indexCost = postings < NO_NAME ? postings * INDEX_BUILD_COST : NEVER;
+  // A pass over the bytes, a hash and a count each.
+  tallyCost = bytes * TALLY_BUILD_COST;
   const std::uint64_t grams = GramCounts::gramCount(names);
   gramCountsCost = grams < NO_NAME ? grams * GRAM_COUNTS_BUILD_COST : NEVER;
 }
@@ -215,9 +231,15 @@ void NameMatcher::chooseRoute(Query& query) const {
     return;
   }
   if (query.window <= SMALL_RANGE) return;
+  // Every lookup is weighed by the tally of grams, built once the scans it
+  // could spare would have cost about as much: a small job is only scanned.
+  if (!pieceChoice) {
+    scannedForTally += query.scanCost;
+    if (scannedForTally < tallyCost) return;
+    pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
+  }
 
   if (piecesFit(query)) {
-    if (!pieceChoice) pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
     query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
     if (query.pieceCost <= query.window) {
       query.route = Route::PIECES;
@@ -233,7 +255,6 @@ void NameMatcher::chooseRoute(Query& query) const {
 // lists are left out as in gramCounts.h, and a gram meets only the postings
 // within limit of its own position.
 std::uint64_t NameMatcher::estimatedCountCost(const Query& query) const {
-  if (!pieceChoice) pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
   tallies.clear();
   for (std::size_t p = 0; p + 3 <= query.name.size(); ++p) tallies.push_back(pieceChoice->gramTally(&query.name[p]));
   const std::size_t skipped = static_cast<std::size_t>(GramCounts::leastShared(query.name.size(), query.limit) - 1) / 2;
@@ -434,7 +455,7 @@ bool NameMatcher::passes(const Query& query, std::uint32_t id, bool& prepared) c
     pattern.assign(query.name);
     prepared = true;
   }
-  return pattern.boundedDistance(nameOf(id), query.limit, FAR) <= query.limit;
+  return pattern.boundedDistance(nameOf(id), query.limit, expected(query.limit)) <= query.limit;
 }
 
 // Every name of a length within the limit, in file order a block of
@@ -461,14 +482,19 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
       pattern.assign(query.name);
       prepared = true;
     }
-    return pattern.boundedDistance(nameOf(id), query.limit, FAR) <= query.limit;
+    return pattern.boundedDistance(nameOf(id), query.limit, expected(query.limit)) <= query.limit;
   };
-  // With a good part of the list in reach, plain file order, skipping the
-  // other lengths, walks no name more than needed.
-  if (4 * query.window >= names.size()) {
+  // With most of the list in reach, plain file order, skipping the other
+  // lengths, walks no name more than needed.
+  if (4 * query.window >= 3 * names.size()) {
+    const std::uint32_t shortest = static_cast<std::uint32_t>(std::min<std::size_t>(n > k ? n - k : 0, LONG_NAME));
+    const std::uint32_t longest = static_cast<std::uint32_t>(std::min<std::size_t>(n + k, LONG_NAME));
     for (std::uint32_t id = 0; id < names.size(); ++id) {
-      const std::size_t m = names[id].size();
-      if (m + k >= n && m <= n + k && passes(id, m)) return id;
+      const std::uint32_t m = lengthOf[id];
+      if (m >= shortest && m <= longest && (m < LONG_NAME || (names[id].size() + k >= n && names[id].size() <= n + k)) &&
+          passes(id, names[id].size())) {
+        return id;
+      }
     }
     return -1;
   }

@@ -112,6 +112,8 @@ class NameMatcher {
   // The tables of the whole list, built on first need.
   mutable bool tablesBuilt = false;
   mutable std::vector<std::uint64_t> signatures;
+  // The length of each name, in file order, for walks in that order.
+  mutable std::vector<std::uint32_t> lengthOf;
   // The names of up to 255 bytes, one after the other: names[i] is
   // packedNames[packedStart[i] .. packedStart[i + 1]).
   mutable std::string packedNames;
@@ -128,6 +130,8 @@ class NameMatcher {
   mutable double meanLength = 1.0;
   mutable std::uint64_t indexCost = 0;
   mutable std::uint64_t gramCountsCost = 0;
+  mutable std::uint64_t tallyCost = 0;
+  mutable std::uint64_t scannedForTally = 0;
   mutable std::uint64_t scannedForIndex = 0;
   mutable std::uint64_t scannedForGramCounts = 0;
   mutable std::unique_ptr<PieceChoice> pieceChoice;

@@ -499,7 +499,7 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
     return -1;
   }
   std::uint32_t best = NO_NAME;
-  for (std::size_t end = 16; best == NO_NAME && end / 2 < names.size(); end *= 2) {
+  for (std::size_t begin = 0, end = 16; best == NO_NAME && begin < names.size(); begin = end, end *= 2) {
     for (std::size_t l = 0; l < lengths; ++l) {
       const std::size_t length = distinctLengths[firstLength + l];
       const std::size_t last = lengthStart[firstLength + l + 1];

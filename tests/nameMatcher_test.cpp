@@ -14,6 +14,8 @@
 namespace {
 
 const float TOLERANCE = 0.2675f;
+const NameMatcher::Lookup LOOKUPS[] = {NameMatcher::Lookup::ANY, NameMatcher::Lookup::SCAN,
+                                       NameMatcher::Lookup::PIECES, NameMatcher::Lookup::COUNTS};
 
 TEST(LargestAcceptedDistance, StepsOfTheLengthTable) {
   // {first length, last length, largest accepted distance}
@@ -75,9 +77,12 @@ TEST(FirstPassing, TableOfCases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.expected, firstPassingPlain(c.cardName, c.references, TOLERANCE));
-    NameMatcher matcher(c.references, TOLERANCE);
-    EXPECT_EQ(c.expected, matcher.firstPassing(c.cardName));
-    EXPECT_EQ(std::vector<std::int64_t>{c.expected}, matcher.firstPassingEach({c.cardName}));
+    for (const NameMatcher::Lookup lookup : LOOKUPS) {
+      SCOPED_TRACE("lookup " + std::to_string(static_cast<int>(lookup)));
+      NameMatcher matcher(c.references, TOLERANCE, lookup);
+      EXPECT_EQ(c.expected, matcher.firstPassing(c.cardName));
+      EXPECT_EQ(std::vector<std::int64_t>{c.expected}, matcher.firstPassingEach({c.cardName}));
+    }
   }
 }
 
@@ -134,9 +139,6 @@ TEST(NameMatcher, SmallListsAgreeWithThePlainWalk) {
     }
   }
 }
-
-const NameMatcher::Lookup LOOKUPS[] = {NameMatcher::Lookup::ANY, NameMatcher::Lookup::SCAN,
-                                       NameMatcher::Lookup::PIECES, NameMatcher::Lookup::COUNTS};
 
 // Every lookup, asked one name at a time (an index may be built part way
 // through), all names at once in chunks of several sizes, and through the

@@ -35,14 +35,17 @@ class GramCounts {
     return static_cast<std::int64_t>(cardLength) - 2 - 3 * limit;
   }
 
-  // About how many postings count() reads for this card name.
+  // About how many postings candidates() reads for this card name.
   std::uint64_t countCost(std::string_view cardName, std::int64_t limit) const;
 
-  // Counts, for every indexed name, the pairs of equal grams of it and of
-  // cardName at most limit bytes apart (at least the one-to-one count above),
-  // and returns in ascending order the names whose count reaches
-  // max(cardName.size(), their length) - 2 - 3 * limit. cardName has at most
-  // MAX_NAME_LENGTH bytes and leastShared(cardName.size(), limit) >= 1.
+  // Counts, for every indexed name, the grams of cardName that it holds at
+  // most limit bytes from their own position (at least the one-to-one count
+  // above), leaving out the s grams of cardName with the longest posting
+  // lists, s = (leastShared(cardName.size(), limit) - 1) / 2, and returns in
+  // ascending order the names of a length within limit whose count reaches
+  // max(cardName.size(), their length) - 2 - 3 * limit - s: every name
+  // within limit edits is among them. cardName has at most MAX_NAME_LENGTH
+  // bytes and leastShared(cardName.size(), limit) >= 1.
   // Reuses internal scratch space, so one index serves one search at a time.
   const std::vector<std::uint32_t>& candidates(std::string_view cardName, std::int64_t limit) const;
 

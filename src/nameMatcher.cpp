@@ -448,9 +448,11 @@ std::string_view NameMatcher::nameOf(std::uint32_t id) const {
 // The pattern is prepared on the first name that needs a distance: a long
 // card name far from every name in length then costs no pattern at all.
 bool NameMatcher::passes(const Query& query, std::uint32_t id, bool& prepared) const {
-  if (provablyFartherThan(query.signature, query.name.size(), signatures[id], names[id].size(), query.limit)) {
-    return false;
-  }
+  return !provablyFartherThan(query.signature, query.name.size(), signatures[id], names[id].size(), query.limit) &&
+         withinLimit(query, id, prepared);
+}
+
+bool NameMatcher::withinLimit(const Query& query, std::uint32_t id, bool& prepared) const {
   if (!prepared) {
     pattern.assign(query.name);
     prepared = true;
@@ -474,15 +476,12 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
   cursors.assign(lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength),
                  lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength + lengths));
   bool prepared = false;
-  auto passes = [&](std::uint32_t id, std::size_t length) {
+  // passes() with what it costs counted towards the indexes' builds.
+  auto passesCounted = [&](std::uint32_t id, std::size_t length) {
     scanWork += SIGNATURE_COST;
     if (provablyFartherThan(query.signature, n, signatures[id], length, query.limit)) return false;
     scanWork += pairCost;
-    if (!prepared) {
-      pattern.assign(query.name);
-      prepared = true;
-    }
-    return pattern.boundedDistance(nameOf(id), query.limit, expected(query.limit)) <= query.limit;
+    return withinLimit(query, id, prepared);
   };
   // With most of the list in reach, plain file order, skipping the other
   // lengths, walks no name more than needed.
@@ -492,7 +491,7 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
     for (std::uint32_t id = 0; id < names.size(); ++id) {
       const std::uint32_t m = lengthOf[id];
       if (m >= shortest && m <= longest && (m < LONG_NAME || (names[id].size() + k >= n && names[id].size() <= n + k)) &&
-          passes(id, names[id].size())) {
+          passesCounted(id, names[id].size())) {
         return id;
       }
     }
@@ -505,7 +504,7 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
       const std::size_t last = lengthStart[firstLength + l + 1];
       std::size_t& i = cursors[l];
       for (; i < last && byLength[i] < std::min<std::size_t>(end, best); ++i) {
-        if (passes(byLength[i], length)) {
+        if (passesCounted(byLength[i], length)) {
           best = byLength[i];
           break;
         }

@@ -102,6 +102,7 @@ class NameMatcher {
   void collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag) const;
   std::int64_t firstVerified(const Query& query, const std::uint32_t* first, const std::uint32_t* last) const;
   bool passes(const Query& query, std::uint32_t id, bool& prepared) const;
+  bool withinLimit(const Query& query, std::uint32_t id, bool& prepared) const;
   std::string_view nameOf(std::uint32_t id) const;
 
   const std::vector<std::string>& names;

@@ -1,8 +1,10 @@
 // Fuzzes boundedLevenshteinDistance against the plain distance: for
 // every bound from -1 to past the true distance d, and for both argument
 // orders, the answer is d once the bound reaches d and bound + 1 below it.
+// The same for four texts at once, by each kind of steps.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,5 +42,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   for (std::int64_t bound = -1; bound <= d + 2; ++bound) check(bound);
   check(static_cast<std::int64_t>(a.size() + b.size()) + 2);
+
+  // Four texts at once, of unequal lengths, by each kind of steps the
+  // processor has, against the plain distance of each; for patterns of up
+  // to a word and a little beyond, as longer ones are taken one by one.
+  if (a.size() > 70) return 0;
+  const std::string pattern = a;
+  const std::array<std::string, LevenshteinPattern::LANES> texts{b, b.substr(0, b.size() / 2), a + b.substr(0, 3),
+                                                                 b.substr(b.size() / 3)};
+  std::array<std::string_view, LevenshteinPattern::LANES> views;
+  std::array<std::int64_t, LevenshteinPattern::LANES> distances{};
+  for (std::size_t l = 0; l < texts.size(); ++l) {
+    views[l] = texts[l];
+    distances[l] = computeLevenshteinDistance(pattern, texts[l]);
+  }
+  const LevenshteinPattern four(pattern);
+  for (std::int64_t bound = -1; bound <= static_cast<std::int64_t>(pattern.size()) + 2; ++bound) {
+    for (LevenshteinPattern::Steps steps : {LevenshteinPattern::Steps::ONE_BY_ONE, LevenshteinPattern::Steps::WIDE}) {
+      std::array<std::int64_t, LevenshteinPattern::LANES> got{};
+      four.boundedDistances(views, bound, got, steps);
+      for (std::size_t l = 0; l < texts.size(); ++l) {
+        FUZZ_CHECK(got[l] == (bound >= distances[l] ? distances[l] : bound + 1));
+      }
+    }
+  }
   return 0;
 }

@@ -9,6 +9,11 @@
 #include "boundedDistance.h"
 
 #include <algorithm>
+#include <limits>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -113,30 +118,140 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
   }
 }
 
+namespace {
+
+// One text column of a pattern of up to 64 rows; row 0 grows by one per
+// column, so a +1 enters at the top.
+inline void advanceWord(std::uint64_t& VP, std::uint64_t& VN, std::int64_t& score, std::uint64_t Eq,
+                        std::uint64_t bottomBit) {
+  const std::uint64_t Xv = Eq | VN;
+  const std::uint64_t Xh = (((Eq & VP) + VP) ^ VP) | Eq;
+  std::uint64_t HP = VN | ~(Xh | VP);
+  std::uint64_t HN = VP & Xh;
+  score += (HP & bottomBit) != 0;
+  score -= (HN & bottomBit) != 0;
+  HP = (HP << 1) | 1;
+  HN <<= 1;
+  VP = HN | ~(Xv | HP);
+  VN = HP & Xv;
+}
+
+}  // namespace
+
 std::int64_t LevenshteinPattern::singleWordDistance(std::string_view text, std::int64_t bound) const {
   const std::uint64_t bottomBit = std::uint64_t{1} << (length - 1);
   std::uint64_t VP = ALL_ONES;
   std::uint64_t VN = 0;
   std::int64_t score = static_cast<std::int64_t>(length);
-  std::int64_t remaining = static_cast<std::int64_t>(text.size());
-  for (char ch : text) {
-    --remaining;
-    const std::uint64_t Eq = wordMasks[static_cast<unsigned char>(ch)];
-    const std::uint64_t Xv = Eq | VN;
-    const std::uint64_t Xh = (((Eq & VP) + VP) ^ VP) | Eq;
-    std::uint64_t HP = VN | ~(Xh | VP);
-    std::uint64_t HN = VP & Xh;
-    score += (HP & bottomBit) != 0;
-    score -= (HN & bottomBit) != 0;
+  for (std::size_t j = 0; j < text.size(); ++j) {
+    advanceWord(VP, VN, score, wordMasks[static_cast<unsigned char>(text[j])], bottomBit);
     // The last row can fall by at most one per column still to come.
-    if (score - remaining > bound) return bound + 1;
-    // Row 0 grows by one per column: a +1 enters at the top.
-    HP = (HP << 1) | 1;
-    HN <<= 1;
-    VP = HN | ~(Xv | HP);
-    VN = HP & Xv;
+    if (score - static_cast<std::int64_t>(text.size() - j - 1) > bound) return bound + 1;
   }
   return std::min(score, bound + 1);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define HAVE_WIDE_STEPS 1
+
+namespace {
+
+// The bounded distances of four texts at once, the four in one 256-bit
+// register per row mask (AVX2), the same steps as advanceWord. A text that
+// ends before the longest keeps its score from its last column on; until
+// then each column reads its last byte, whose steps no longer count.
+__attribute__((target("avx2"))) void wideDistances(const std::uint64_t* wordMasks,
+                                                   const std::array<std::string_view, 4>& texts, std::int64_t n,
+                                                   std::int64_t bound, std::array<std::int64_t, 4>& distances) {
+  std::size_t longest = 0;
+  for (std::string_view text : texts) longest = std::max(longest, text.size());
+  const std::size_t last0 = texts[0].size() - 1;
+  const std::size_t last1 = texts[1].size() - 1;
+  const std::size_t last2 = texts[2].size() - 1;
+  const std::size_t last3 = texts[3].size() - 1;
+  const unsigned char* t0 = reinterpret_cast<const unsigned char*>(texts[0].data());
+  const unsigned char* t1 = reinterpret_cast<const unsigned char*>(texts[1].data());
+  const unsigned char* t2 = reinterpret_cast<const unsigned char*>(texts[2].data());
+  const unsigned char* t3 = reinterpret_cast<const unsigned char*>(texts[3].data());
+  const __m256i bottomBit = _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{1} << (n - 1)));
+  const __m256i ones = _mm256_set1_epi64x(-1);
+  const __m256i one = _mm256_set1_epi64x(1);
+  const __m256i lastColumn = _mm256_set_epi64x(static_cast<long long>(last3), static_cast<long long>(last2),
+                                               static_cast<long long>(last1), static_cast<long long>(last0));
+  __m256i VP = ones;
+  __m256i VN = _mm256_setzero_si256();
+  __m256i score = _mm256_set1_epi64x(n);
+  __m256i result = _mm256_set1_epi64x(bound + 1);
+  __m256i column = _mm256_setzero_si256();
+  // A text is beyond the bound once its score exceeds the bound plus the
+  // columns still to come; reach is that sum, one less per column.
+  __m256i reach = _mm256_add_epi64(_mm256_set1_epi64x(bound), lastColumn);
+  for (std::size_t j = 0; j < longest; ++j) {
+    const __m256i Eq = _mm256_set_epi64x(static_cast<long long>(wordMasks[t3[std::min(j, last3)]]),
+                                         static_cast<long long>(wordMasks[t2[std::min(j, last2)]]),
+                                         static_cast<long long>(wordMasks[t1[std::min(j, last1)]]),
+                                         static_cast<long long>(wordMasks[t0[std::min(j, last0)]]));
+    const __m256i Xv = _mm256_or_si256(Eq, VN);
+    const __m256i Xh =
+        _mm256_or_si256(_mm256_xor_si256(_mm256_add_epi64(_mm256_and_si256(Eq, VP), VP), VP), Eq);
+    __m256i HP = _mm256_or_si256(VN, _mm256_xor_si256(_mm256_or_si256(Xh, VP), ones));
+    __m256i HN = _mm256_and_si256(VP, Xh);
+    // A set bottom bit compares equal, which is -1.
+    score = _mm256_sub_epi64(score, _mm256_cmpeq_epi64(_mm256_and_si256(HP, bottomBit), bottomBit));
+    score = _mm256_add_epi64(score, _mm256_cmpeq_epi64(_mm256_and_si256(HN, bottomBit), bottomBit));
+    HP = _mm256_or_si256(_mm256_slli_epi64(HP, 1), one);
+    HN = _mm256_slli_epi64(HN, 1);
+    VP = _mm256_or_si256(HN, _mm256_xor_si256(_mm256_or_si256(Xv, HP), ones));
+    VN = _mm256_and_si256(HP, Xv);
+    result = _mm256_blendv_epi8(result, score, _mm256_cmpeq_epi64(column, lastColumn));
+    // Texts already ended count as beyond here too: their result is kept.
+    if (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(score, reach))) == 0xF) break;
+    column = _mm256_add_epi64(column, one);
+    reach = _mm256_sub_epi64(reach, one);
+  }
+  std::int64_t stored[4];
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(stored), result);
+  for (std::size_t l = 0; l < 4; ++l) distances[l] = std::min(stored[l], bound + 1);
+}
+
+}  // namespace
+#endif
+
+bool LevenshteinPattern::wideStepsSupported() {
+#ifdef HAVE_WIDE_STEPS
+  // Asked on first use, not in a static initializer, which may run before
+  // the compiler's runtime has read the processor's features.
+  static const bool supported = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return supported;
+#else
+  return false;
+#endif
+}
+
+void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
+                                          std::array<std::int64_t, LANES>& distances, Steps steps) const {
+  const std::int64_t n = static_cast<std::int64_t>(length);
+  std::size_t shortest = std::numeric_limits<std::size_t>::max();
+  for (std::string_view text : texts) shortest = std::min(shortest, text.size());
+  // Texts that the checks of boundedDistance settle, empty ones, patterns
+  // beyond one word, and machines without the wide steps take one text at
+  // a time.
+  bool together = steps == Steps::WIDE && wideStepsSupported() && bound >= 0 && n > 0 && n <= WORD && shortest > 0;
+  for (std::string_view text : texts) {
+    const std::int64_t m = static_cast<std::int64_t>(text.size());
+    together = together && bound <= std::max(n, m) && magnitudeOf(n - m) <= bound;
+  }
+#ifdef HAVE_WIDE_STEPS
+  if (together) {
+    static_assert(LANES == 4, "the wide steps take four texts");
+    wideDistances(wordMasks.data(), texts, n, bound, distances);
+    return;
+  }
+#endif
+  for (std::size_t l = 0; l < LANES; ++l) distances[l] = boundedDistance(texts[l], bound);
 }
 
 // Rows are pattern bytes 1..n, columns text bytes 1..m, and delta = n - m. A

@@ -1,8 +1,10 @@
 // Bounded Levenshtein distance by bit-parallel kernels: the exact distance of
 // two byte strings when it is at most a bound, and bound + 1 otherwise, so a
 // caller that only asks "within k?" never pays for the full matrix. Patterns
-// up to 64 bytes take one machine word per text byte; longer ones a band of
-// 64-row blocks around the diagonal, in memory linear in the lengths.
+// up to 64 bytes take one machine word per text byte, and four texts at once
+// one 256-bit register where the processor has AVX2 (chosen at run time, so
+// the program runs on any x86-64); longer ones a band of 64-row blocks
+// around the diagonal, in memory linear in the lengths.
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -40,6 +42,16 @@ class LevenshteinPattern {
   // Distance between the pattern and text when it is at most bound,
   // otherwise bound + 1; same contract as boundedLevenshteinDistance.
   std::int64_t boundedDistance(std::string_view text, std::int64_t bound, Expect expect = Expect::CLOSE) const;
+
+  // boundedDistance(texts[l], bound) for each l, four texts at once: for a
+  // pattern of up to 64 bytes on a processor with AVX2 (WIDE) two to three
+  // times as fast as one text at a time, which ONE_BY_ONE pins, for tests.
+  static constexpr std::size_t LANES = 4;
+  enum class Steps { WIDE, ONE_BY_ONE };
+  void boundedDistances(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
+                        std::array<std::int64_t, LANES>& distances, Steps steps = Steps::WIDE) const;
+  // Whether this processor has the wide steps.
+  static bool wideStepsSupported();
 
  private:
   std::int64_t singleWordDistance(std::string_view text, std::int64_t bound) const;

@@ -63,6 +63,15 @@ LevenshteinPattern::Expect expected(std::int64_t limit) {
   return limit <= FULL_BAND_LIMIT ? LevenshteinPattern::Expect::FAR : LevenshteinPattern::Expect::CLOSE;
 }
 
+// What a name of the window costs a scan: up to 64 bytes the signature rules
+// out most names before any distance.
+std::uint64_t scannedPairCost(std::size_t n, std::size_t k) {
+  return n <= 64 ? SIGNATURE_COST + distanceCost(n, k) / 4 : distanceCost(n, k);
+}
+
+// Skipping a name of another length in a walk in file order.
+const std::uint64_t LENGTH_CHECK_COST = 1;
+
 std::int64_t magnitude(std::int64_t x) { return x < 0 ? -x : x; }
 
 std::size_t bitLength(std::size_t n) {
@@ -105,18 +114,17 @@ bool NameMatcher::settledByTheFirstNames(std::string_view cardName, std::int64_t
   answer = -1;
   if (limit < 0) return true;
   const std::uint64_t signature = nameSignature(cardName);
-  bool prepared = false;
+  Verifier verifier(*this, cardName, limit);
   const std::size_t first = std::min(names.size(), FIRST_NAMES);
-  for (std::size_t id = 0; id < first; ++id) {
+  std::uint32_t passing = NO_NAME;
+  for (std::size_t id = 0; id < first && passing == NO_NAME; ++id) {
     if (provablyFartherThan(signature, cardName.size(), firstSignatures[id], names[id].size(), limit)) continue;
-    if (!prepared) {
-      pattern.assign(cardName);
-      prepared = true;
-    }
-    if (pattern.boundedDistance(names[id], limit, expected(limit)) <= limit) {
-      answer = static_cast<std::int64_t>(id);
-      return true;
-    }
+    passing = verifier.add(static_cast<std::uint32_t>(id), names[id]);
+  }
+  if (passing == NO_NAME) passing = verifier.flush();
+  if (passing != NO_NAME) {
+    answer = static_cast<std::int64_t>(passing);
+    return true;
   }
   return first == names.size();
 }
@@ -179,9 +187,9 @@ void NameMatcher::prepare() const {
   gramCountsCost = grams < NO_NAME ? grams * GRAM_COUNTS_BUILD_COST : NEVER;
 }
 
-NameMatcher::Query NameMatcher::makeQuery(std::string_view cardName) const {
-  Query query{cardName, largestAcceptedDistance(cardName.size(), tolerance), nameSignature(cardName),
-              Route::NONE, 0, 0, 0, 0, false};
+NameMatcher::Query NameMatcher::makeQuery(std::string_view cardName, std::uint32_t tried) const {
+  Query query{cardName, largestAcceptedDistance(cardName.size(), tolerance), nameSignature(cardName), tried,
+              Route::NONE, 0, 0, 0, false};
   chooseRoute(query);
   return query;
 }
@@ -223,18 +231,16 @@ void NameMatcher::chooseRoute(Query& query) const {
   query.window = lengthStart[static_cast<std::size_t>(hi - distinctLengths.begin())] -
                  lengthStart[static_cast<std::size_t>(lo - distinctLengths.begin())];
   // Up to 64 bytes the signature rules out most names before any distance.
-  const std::uint64_t pairCost = n <= 64 ? SIGNATURE_COST + distanceCost(n, k) / 4 : distanceCost(n, k);
-  query.scanCost = query.window * pairCost;
+  query.scanCost = query.window * scannedPairCost(n, k);
   query.route = Route::SCAN;
   if (lookup != Lookup::ANY) {
     pinRoute(query);
     return;
   }
   if (query.window <= SMALL_RANGE) return;
-  // Every lookup is weighed by the tally of grams, built once the scans it
-  // could spare would have cost about as much: a small job is only scanned.
+  // Every lookup is weighed by the tally of grams, built once the scans so
+  // far have cost about as much: a small job is only scanned.
   if (!pieceChoice) {
-    scannedForTally += query.scanCost;
     if (scannedForTally < tallyCost) return;
     pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
   }
@@ -243,7 +249,6 @@ void NameMatcher::chooseRoute(Query& query) const {
     query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
     if (query.pieceCost <= query.window) {
       query.route = Route::PIECES;
-      keepPieces(query);
       return;
     }
   }
@@ -291,7 +296,6 @@ void NameMatcher::pinRoute(Query& query) const {
     query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
     buildIndex();
     query.route = Route::PIECES;
-    keepPieces(query);
   }
   if (lookup == Lookup::COUNTS && countsFit(query)) {
     scannedForGramCounts = gramCountsCost;
@@ -299,33 +303,19 @@ void NameMatcher::pinRoute(Query& query) const {
   }
 }
 
-void NameMatcher::keepPieces(Query& query) const {
-  query.firstPiece = queryPieces.size();
-  queryPieces.insert(queryPieces.end(), pieces.begin(), pieces.end());
-}
-
 void NameMatcher::buildIndex() const {
   if (!index) index = std::make_unique<ReferenceIndex>(names, byLength, signatures, bigramNameLength);
 }
 
-// The index is built once the scans it would spare, those of the names asked
-// so far and of this batch, cost about as much as building it; until then
-// the names that want it are scanned.
-void NameMatcher::buildIndexOrScan(std::vector<Query>& queries) const {
-  if (index) return;
-  std::uint64_t spared = 0;
-  for (const Query& query : queries) {
-    if (query.route == Route::PIECES) spared += query.scanCost;
-  }
-  if (spared == 0) return;
-  scannedForIndex += spared;
-  if (scannedForIndex >= indexCost) {
-    buildIndex();
-    return;
-  }
-  for (Query& query : queries) {
-    if (query.route == Route::PIECES) query.route = Route::SCAN;
-  }
+// The index is built once the scans it would have spared, those of the
+// names that wanted it so far, cost about as much as building it; until then
+// such names are scanned.
+bool NameMatcher::indexPays(const Query& query) const {
+  if (index) return true;
+  scannedForIndex += query.scanCost;
+  if (scannedForIndex < indexCost) return false;
+  buildIndex();
+  return true;
 }
 
 // The same for the gram counts. A scan here often ends early, at a name that
@@ -343,6 +333,7 @@ std::int64_t NameMatcher::firstPassing(std::string_view cardName) const {
 
 std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::string_view>& cardNames) const {
   std::vector<std::int64_t> answers(cardNames.size(), -1);
+  patternHeld = false;
   // Positions are kept in 32 bits; a longer list is walked plainly.
   if (names.size() >= NO_NAME) {
     for (std::size_t i = 0; i < cardNames.size(); ++i) {
@@ -353,23 +344,23 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
     }
     return answers;
   }
+  // Each name is routed and, unless it waits for a batch of the pieces,
+  // answered before the next is routed, so that the routes of the later
+  // names learn from what the scans before them cost.
   std::vector<Query> queries;
   queries.reserve(cardNames.size());
-  queryPieces.clear();
-  for (std::size_t i = 0; i < cardNames.size(); ++i) {
-    const std::int64_t limit = largestAcceptedDistance(cardNames[i].size(), tolerance);
-    if (lookup == Lookup::ANY && settledByTheFirstNames(cardNames[i], limit, answers[i])) {
-      queries.push_back(Query{cardNames[i], limit, 0, Route::NONE, 0, 0, 0, 0, false});
-      continue;
-    }
-    prepare();
-    queries.push_back(makeQuery(cardNames[i]));
-  }
-  buildIndexOrScan(queries);
   std::vector<std::uint32_t> batch;
   std::uint64_t batchCost = 0;
   for (std::size_t i = 0; i < cardNames.size(); ++i) {
-    Query& query = queries[i];
+    const std::int64_t limit = largestAcceptedDistance(cardNames[i].size(), tolerance);
+    if (lookup == Lookup::ANY && settledByTheFirstNames(cardNames[i], limit, answers[i])) {
+      queries.push_back(Query{cardNames[i], limit, 0, 0, Route::NONE, 0, 0, 0, false});
+      continue;
+    }
+    prepare();
+    queries.push_back(makeQuery(cardNames[i], lookup == Lookup::ANY ? static_cast<std::uint32_t>(FIRST_NAMES) : 0));
+    Query& query = queries.back();
+    if (query.route == Route::PIECES && !indexPays(query)) query.route = Route::SCAN;
     switch (query.route) {
       case Route::NONE:
         break;
@@ -380,7 +371,9 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
         }
         const std::uint64_t before = scanWork;
         answers[i] = scanLengths(query);
-        if (query.wantsCounts && !gramCounts) scannedForGramCounts += scanWork - before;
+        const std::uint64_t work = scanWork - before;
+        if (!pieceChoice) scannedForTally += work;
+        if (query.wantsCounts && !gramCounts) scannedForGramCounts += work;
         break;
       }
       case Route::COUNTS:
@@ -388,8 +381,7 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
         break;
       case Route::PIECES:
         // The pieces chosen with the route: one task each.
-        for (std::size_t p = query.firstPiece; p < query.firstPiece + static_cast<std::size_t>(query.limit) + 1; ++p) {
-          const ReferenceIndex::Piece& piece = queryPieces[p];
+        for (const ReferenceIndex::Piece& piece : pieces) {
           tasks.push_back(Task{static_cast<std::uint32_t>(batch.size()),
                                static_cast<std::uint32_t>(index->bucketOf(query.name, piece)), piece.position});
         }
@@ -445,19 +437,47 @@ std::string_view NameMatcher::nameOf(std::uint32_t id) const {
   return std::string_view(packedNames.data() + packedStart[id], packedStart[id + 1] - packedStart[id]);
 }
 
-// The pattern is prepared on the first name that needs a distance: a long
+// The pattern is assigned on the first distance it is needed for: a long
 // card name far from every name in length then costs no pattern at all.
-bool NameMatcher::passes(const Query& query, std::uint32_t id, bool& prepared) const {
-  return !provablyFartherThan(query.signature, query.name.size(), signatures[id], names[id].size(), query.limit) &&
-         withinLimit(query, id, prepared);
+// The first names and the scan after them share it.
+void NameMatcher::assignPattern(std::string_view cardName) const {
+  if (patternHeld && patternName.data() == cardName.data() && patternName.size() == cardName.size()) return;
+  pattern.assign(cardName);
+  patternName = cardName;
+  patternHeld = true;
 }
 
-bool NameMatcher::withinLimit(const Query& query, std::uint32_t id, bool& prepared) const {
-  if (!prepared) {
-    pattern.assign(query.name);
-    prepared = true;
+NameMatcher::Verifier::Verifier(const NameMatcher& owner, std::string_view name, std::int64_t maxDistance)
+    : matcher(owner),
+      cardName(name),
+      limit(maxDistance),
+      // A group only pays where the wide steps take it; a long distance
+      // computed past the first name that passes costs more than it saves.
+      groupSize(name.size() <= 64 && LevenshteinPattern::wideStepsSupported() ? LevenshteinPattern::LANES : 1) {}
+
+std::uint32_t NameMatcher::Verifier::add(std::uint32_t id, std::string_view text) {
+  ids[count] = id;
+  texts[count] = text;
+  ++count;
+  return count == groupSize ? flush() : NO_NAME;
+}
+
+std::uint32_t NameMatcher::Verifier::flush() {
+  const std::size_t size = count;
+  count = 0;
+  if (size == 0) return NO_NAME;
+  matcher.assignPattern(cardName);
+  if (size == 1) {
+    return matcher.pattern.boundedDistance(texts[0], limit, expected(limit)) <= limit ? ids[0] : NO_NAME;
   }
-  return pattern.boundedDistance(nameOf(id), query.limit, expected(query.limit)) <= query.limit;
+  for (std::size_t l = size; l < LevenshteinPattern::LANES; ++l) texts[l] = texts[size - 1];
+  std::array<std::int64_t, LevenshteinPattern::LANES> distances;
+  matcher.pattern.boundedDistances(texts, limit, distances);
+  std::uint32_t passing = NO_NAME;
+  for (std::size_t l = 0; l < size; ++l) {
+    if (distances[l] <= limit) passing = std::min(passing, ids[l]);
+  }
+  return passing;
 }
 
 // Every name of a length within the limit, in file order a block of
@@ -475,28 +495,36 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
   const std::size_t lengths = static_cast<std::size_t>(hi - lo);
   cursors.assign(lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength),
                  lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength + lengths));
-  bool prepared = false;
-  // passes() with what it costs counted towards the indexes' builds.
-  auto passesCounted = [&](std::uint32_t id, std::size_t length) {
+  Verifier verifier(*this, query.name, query.limit);
+  // What verifier.add() returns, with what it costs counted towards the
+  // indexes' builds.
+  auto addCounted = [&](std::uint32_t id, std::size_t length) {
+    if (id < query.tried) return NO_NAME;
     scanWork += SIGNATURE_COST;
-    if (provablyFartherThan(query.signature, n, signatures[id], length, query.limit)) return false;
+    if (provablyFartherThan(query.signature, n, signatures[id], length, query.limit)) return NO_NAME;
     scanWork += pairCost;
-    return withinLimit(query, id, prepared);
+    return verifier.add(id, nameOf(id));
   };
-  // With most of the list in reach, plain file order, skipping the other
-  // lengths, walks no name more than needed.
-  if (4 * query.window >= 3 * names.size()) {
+  // File order, skipping the names of other lengths, walks no name of the
+  // window more than needed; the blocks below may walk up to twice as many,
+  // but spare the skipping where few names are in reach.
+  if (query.window * scannedPairCost(n, k) >= names.size() * LENGTH_CHECK_COST) {
     const std::uint32_t shortest = static_cast<std::uint32_t>(std::min<std::size_t>(n > k ? n - k : 0, LONG_NAME));
     const std::uint32_t longest = static_cast<std::uint32_t>(std::min<std::size_t>(n + k, LONG_NAME));
-    for (std::uint32_t id = 0; id < names.size(); ++id) {
+    std::uint32_t passing = NO_NAME;
+    for (std::uint32_t id = query.tried; id < names.size() && passing == NO_NAME; ++id) {
       const std::uint32_t m = lengthOf[id];
-      if (m >= shortest && m <= longest && (m < LONG_NAME || (names[id].size() + k >= n && names[id].size() <= n + k)) &&
-          passesCounted(id, names[id].size())) {
-        return id;
+      if (m >= shortest && m <= longest && (m < LONG_NAME || (names[id].size() + k >= n && names[id].size() <= n + k))) {
+        passing = addCounted(id, names[id].size());
       }
     }
-    return -1;
+    if (passing == NO_NAME) passing = verifier.flush();
+    return passing == NO_NAME ? -1 : std::int64_t{passing};
   }
+  // A group may mix lengths: the walk below asks only for the first name
+  // that passes, which is the least of the group's.
+  cursors.assign(lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength),
+                 lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength + lengths));
   std::uint32_t best = NO_NAME;
   for (std::size_t begin = 0, end = 16; best == NO_NAME && begin < names.size(); begin = end, end *= 2) {
     for (std::size_t l = 0; l < lengths; ++l) {
@@ -504,12 +532,10 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
       const std::size_t last = lengthStart[firstLength + l + 1];
       std::size_t& i = cursors[l];
       for (; i < last && byLength[i] < std::min<std::size_t>(end, best); ++i) {
-        if (passesCounted(byLength[i], length)) {
-          best = byLength[i];
-          break;
-        }
+        best = std::min(best, addCounted(byLength[i], length));
       }
     }
+    best = std::min(best, verifier.flush());
   }
   return best == NO_NAME ? -1 : std::int64_t{best};
 }
@@ -545,9 +571,15 @@ void NameMatcher::collectCandidates(const Query& query, std::size_t bucket, std:
 // within the query's limit, or -1.
 std::int64_t NameMatcher::firstVerified(const Query& query, const std::uint32_t* first,
                                         const std::uint32_t* last) const {
-  bool prepared = false;
-  for (const std::uint32_t* id = first; id != last; ++id) {
-    if (passes(query, *id, prepared)) return *id;
+  Verifier verifier(*this, query.name, query.limit);
+  std::uint32_t passing = NO_NAME;
+  for (const std::uint32_t* id = std::lower_bound(first, last, query.tried); id != last && passing == NO_NAME; ++id) {
+    if (provablyFartherThan(query.signature, query.name.size(), signatures[*id], names[*id].size(), query.limit)) {
+      continue;
+    }
+    passing = verifier.add(*id, nameOf(*id));
   }
+  if (passing == NO_NAME) passing = verifier.flush();
+  if (passing != NO_NAME) return passing;
   return -1;
 }

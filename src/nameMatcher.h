@@ -6,6 +6,7 @@
 // by an exact bounded distance. Pure: no I/O, no printing.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -62,14 +63,16 @@ class NameMatcher {
     std::string_view name;
     std::int64_t limit;
     std::uint64_t signature;
+    // The names before this position were tried already, by
+    // settledByTheFirstNames().
+    std::uint32_t tried;
     Route route;
     // Names of a length within reach, and about what a scan of them costs.
     std::size_t window;
     std::uint64_t scanCost;
     // Postings of the chosen pigeonhole pieces (PIECES only), which are
-    // the limit + 1 from queryPieces[firstPiece] on.
+    // in pieces until the next name is routed.
     std::uint64_t pieceCost;
-    std::size_t firstPiece;
     // Whether the gram counts would serve it (their build waits for such
     // names to have cost enough in scans).
     bool wantsCounts;
@@ -84,14 +87,13 @@ class NameMatcher {
 
   bool settledByTheFirstNames(std::string_view cardName, std::int64_t limit, std::int64_t& answer) const;
   void prepare() const;
-  Query makeQuery(std::string_view cardName) const;
+  Query makeQuery(std::string_view cardName, std::uint32_t tried) const;
   void chooseRoute(Query& query) const;
   void pinRoute(Query& query) const;
   bool piecesFit(const Query& query) const;
   bool countsFit(const Query& query) const;
-  void keepPieces(Query& query) const;
   void buildIndex() const;
-  void buildIndexOrScan(std::vector<Query>& queries) const;
+  bool indexPays(const Query& query) const;
   bool useGramCounts() const;
   bool countsPay(Query& query) const;
   std::uint64_t estimatedCountCost(const Query& query) const;
@@ -101,8 +103,28 @@ class NameMatcher {
                       std::vector<std::int64_t>& answers) const;
   void collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag) const;
   std::int64_t firstVerified(const Query& query, const std::uint32_t* first, const std::uint32_t* last) const;
-  bool passes(const Query& query, std::uint32_t id, bool& prepared) const;
-  bool withinLimit(const Query& query, std::uint32_t id, bool& prepared) const;
+  void assignPattern(std::string_view cardName) const;
+
+  // Verifies names for one card name in groups that the pattern computes
+  // together; the caller adds names in the order it walks them.
+  class Verifier {
+   public:
+    Verifier(const NameMatcher& matcher, std::string_view cardName, std::int64_t limit);
+    // Adds a name; once the group is full, returns the least position of
+    // those in it that pass, or NO_NAME.
+    std::uint32_t add(std::uint32_t id, std::string_view text);
+    // The same for the names added since the last full group.
+    std::uint32_t flush();
+
+   private:
+    const NameMatcher& matcher;
+    std::string_view cardName;
+    std::int64_t limit;
+    std::size_t groupSize;
+    std::size_t count = 0;
+    std::array<std::uint32_t, LevenshteinPattern::LANES> ids{};
+    std::array<std::string_view, LevenshteinPattern::LANES> texts{};
+  };
   std::string_view nameOf(std::uint32_t id) const;
 
   const std::vector<std::string>& names;
@@ -150,11 +172,13 @@ class NameMatcher {
   mutable std::uint64_t scanWork = 0;
 
   mutable LevenshteinPattern pattern;
+  // The card name pattern holds, while patternHeld.
+  mutable std::string_view patternName;
+  mutable bool patternHeld = false;
   mutable std::vector<ReferenceIndex::Piece> pieces;
   mutable std::vector<Task> tasks;
   mutable std::vector<std::size_t> cursors;
   mutable std::vector<std::uint64_t> tallies;
-  mutable std::vector<ReferenceIndex::Piece> queryPieces;
   mutable std::vector<std::uint64_t> candidates;
 };
 

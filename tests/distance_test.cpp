@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -145,6 +146,53 @@ TEST(Distance, LongTextsWithinAndBeyondTheBound) {
       EXPECT_EQ(expectedBounded(nearDistance, bound), boundedLevenshteinDistance(a, near, bound)) << bound;
       EXPECT_EQ(expectedBounded(nearDistance, bound), boundedLevenshteinDistance(near, a, bound)) << bound;
       EXPECT_EQ(expectedBounded(farDistance, bound), boundedLevenshteinDistance(a, far, bound)) << bound;
+    }
+  }
+}
+
+// Four texts at once, as the matcher's walks ask, whichever steps the
+// processor has: texts of unequal lengths, so that some end before the
+// others, some beyond the bound by their length alone, empty ones, and
+// patterns on both sides of the one-word limit (64 bytes sets the top bit).
+TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
+  std::mt19937 rng(20261221);
+  auto randomText = [&](std::size_t length, int alphabet) {
+    std::string s(length, 'a');
+    for (char& ch : s) ch = static_cast<char>('a' + rng() % alphabet);
+    return s;
+  };
+  std::vector<LevenshteinPattern::Steps> steps{LevenshteinPattern::Steps::ONE_BY_ONE};
+  if (LevenshteinPattern::wideStepsSupported()) steps.push_back(LevenshteinPattern::Steps::WIDE);
+  LevenshteinPattern pattern;
+  for (int round = 0; round < 600; ++round) {
+    const int alphabet = 2 + static_cast<int>(rng() % 3);
+    const std::size_t length = round % 50 == 0 ? 64 : rng() % 70;
+    const std::string p = randomText(length, alphabet);
+    pattern.assign(p);
+    std::array<std::string, LevenshteinPattern::LANES> texts;
+    for (std::string& text : texts) {
+      text = rng() % 4 == 0 ? randomText(rng() % (length + 12), alphabet) : p;
+      for (int edits = static_cast<int>(rng() % 8); edits > 0; --edits) {
+        const std::size_t at = text.empty() ? 0 : rng() % text.size();
+        if (rng() % 2) text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), 'a');
+        else if (!text.empty()) text.erase(at, 1);
+      }
+    }
+    std::array<std::string_view, LevenshteinPattern::LANES> views;
+    std::array<int, LevenshteinPattern::LANES> expected{};
+    for (std::size_t l = 0; l < texts.size(); ++l) {
+      views[l] = texts[l];
+      expected[l] = computeLevenshteinDistance(p, texts[l]);
+    }
+    for (std::int64_t bound = -1; bound <= static_cast<std::int64_t>(length) + 2; ++bound) {
+      for (LevenshteinPattern::Steps step : steps) {
+        std::array<std::int64_t, LevenshteinPattern::LANES> distances{};
+        pattern.boundedDistances(views, bound, distances, step);
+        for (std::size_t l = 0; l < texts.size(); ++l) {
+          ASSERT_EQ(expectedBounded(expected[l], bound), distances[l])
+              << p << " | " << texts[l] << ", bound " << bound << (step == LevenshteinPattern::Steps::WIDE ? ", wide" : "");
+        }
+      }
     }
   }
 }

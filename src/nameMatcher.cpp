@@ -69,9 +69,6 @@ std::uint64_t scannedPairCost(std::size_t n, std::size_t k) {
   return n <= 64 ? SIGNATURE_COST + distanceCost(n, k) / 4 : distanceCost(n, k);
 }
 
-// Skipping a name of another length in a walk in file order.
-const std::uint64_t LENGTH_CHECK_COST = 1;
-
 std::int64_t magnitude(std::int64_t x) { return x < 0 ? -x : x; }
 
 std::size_t bitLength(std::size_t n) {
@@ -189,7 +186,7 @@ void NameMatcher::prepare() const {
 
 NameMatcher::Query NameMatcher::makeQuery(std::string_view cardName, std::uint32_t tried) const {
   Query query{cardName, largestAcceptedDistance(cardName.size(), tolerance), nameSignature(cardName), tried,
-              Route::NONE, 0, 0, 0, false};
+              Route::NONE, 0, 0, 0, 0, false};
   chooseRoute(query);
   return query;
 }
@@ -238,9 +235,10 @@ void NameMatcher::chooseRoute(Query& query) const {
     return;
   }
   if (query.window <= SMALL_RANGE) return;
-  // Every lookup is weighed by the tally of grams, built once the scans so
-  // far have cost about as much: a small job is only scanned.
+  // Every lookup is weighed by the tally of grams, built once the scans it
+  // could spare would have cost about as much: a small job is only scanned.
   if (!pieceChoice) {
+    scannedForTally += query.scanCost;
     if (scannedForTally < tallyCost) return;
     pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
   }
@@ -249,6 +247,7 @@ void NameMatcher::chooseRoute(Query& query) const {
     query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
     if (query.pieceCost <= query.window) {
       query.route = Route::PIECES;
+      keepPieces(query);
       return;
     }
   }
@@ -296,6 +295,7 @@ void NameMatcher::pinRoute(Query& query) const {
     query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
     buildIndex();
     query.route = Route::PIECES;
+    keepPieces(query);
   }
   if (lookup == Lookup::COUNTS && countsFit(query)) {
     scannedForGramCounts = gramCountsCost;
@@ -307,15 +307,29 @@ void NameMatcher::buildIndex() const {
   if (!index) index = std::make_unique<ReferenceIndex>(names, byLength, signatures, bigramNameLength);
 }
 
-// The index is built once the scans it would have spared, those of the
-// names that wanted it so far, cost about as much as building it; until then
-// such names are scanned.
-bool NameMatcher::indexPays(const Query& query) const {
-  if (index) return true;
-  scannedForIndex += query.scanCost;
-  if (scannedForIndex < indexCost) return false;
-  buildIndex();
-  return true;
+void NameMatcher::keepPieces(Query& query) const {
+  query.firstPiece = queryPieces.size();
+  queryPieces.insert(queryPieces.end(), pieces.begin(), pieces.end());
+}
+
+// The index is built once the scans it would spare, those of the names asked
+// so far and of this batch, cost about as much as building it; until then
+// the names that want it are scanned.
+void NameMatcher::buildIndexOrScan(std::vector<Query>& queries) const {
+  if (index) return;
+  std::uint64_t spared = 0;
+  for (const Query& query : queries) {
+    if (query.route == Route::PIECES) spared += query.scanCost;
+  }
+  if (spared == 0) return;
+  scannedForIndex += spared;
+  if (scannedForIndex >= indexCost) {
+    buildIndex();
+    return;
+  }
+  for (Query& query : queries) {
+    if (query.route == Route::PIECES) query.route = Route::SCAN;
+  }
 }
 
 // The same for the gram counts. A scan here often ends early, at a name that
@@ -344,23 +358,23 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
     }
     return answers;
   }
-  // Each name is routed and, unless it waits for a batch of the pieces,
-  // answered before the next is routed, so that the routes of the later
-  // names learn from what the scans before them cost.
   std::vector<Query> queries;
   queries.reserve(cardNames.size());
-  std::vector<std::uint32_t> batch;
-  std::uint64_t batchCost = 0;
+  queryPieces.clear();
   for (std::size_t i = 0; i < cardNames.size(); ++i) {
     const std::int64_t limit = largestAcceptedDistance(cardNames[i].size(), tolerance);
     if (lookup == Lookup::ANY && settledByTheFirstNames(cardNames[i], limit, answers[i])) {
-      queries.push_back(Query{cardNames[i], limit, 0, 0, Route::NONE, 0, 0, 0, false});
+      queries.push_back(Query{cardNames[i], limit, 0, 0, Route::NONE, 0, 0, 0, 0, false});
       continue;
     }
     prepare();
     queries.push_back(makeQuery(cardNames[i], lookup == Lookup::ANY ? static_cast<std::uint32_t>(FIRST_NAMES) : 0));
-    Query& query = queries.back();
-    if (query.route == Route::PIECES && !indexPays(query)) query.route = Route::SCAN;
+  }
+  buildIndexOrScan(queries);
+  std::vector<std::uint32_t> batch;
+  std::uint64_t batchCost = 0;
+  for (std::size_t i = 0; i < cardNames.size(); ++i) {
+    Query& query = queries[i];
     switch (query.route) {
       case Route::NONE:
         break;
@@ -371,9 +385,7 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
         }
         const std::uint64_t before = scanWork;
         answers[i] = scanLengths(query);
-        const std::uint64_t work = scanWork - before;
-        if (!pieceChoice) scannedForTally += work;
-        if (query.wantsCounts && !gramCounts) scannedForGramCounts += work;
+        if (query.wantsCounts && !gramCounts) scannedForGramCounts += scanWork - before;
         break;
       }
       case Route::COUNTS:
@@ -381,7 +393,8 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
         break;
       case Route::PIECES:
         // The pieces chosen with the route: one task each.
-        for (const ReferenceIndex::Piece& piece : pieces) {
+        for (std::size_t p = query.firstPiece; p < query.firstPiece + static_cast<std::size_t>(query.limit) + 1; ++p) {
+          const ReferenceIndex::Piece& piece = queryPieces[p];
           tasks.push_back(Task{static_cast<std::uint32_t>(batch.size()),
                                static_cast<std::uint32_t>(index->bucketOf(query.name, piece)), piece.position});
         }
@@ -453,7 +466,7 @@ NameMatcher::Verifier::Verifier(const NameMatcher& owner, std::string_view name,
       limit(maxDistance),
       // A group only pays where the wide steps take it; a long distance
       // computed past the first name that passes costs more than it saves.
-      groupSize(name.size() <= 64 && LevenshteinPattern::wideStepsSupported() ? LevenshteinPattern::LANES : 1) {}
+      fullGroup(name.size() <= 64 && LevenshteinPattern::wideStepsSupported() ? LevenshteinPattern::LANES : 1) {}
 
 std::uint32_t NameMatcher::Verifier::add(std::uint32_t id, std::string_view text) {
   ids[count] = id;
@@ -465,6 +478,7 @@ std::uint32_t NameMatcher::Verifier::add(std::uint32_t id, std::string_view text
 std::uint32_t NameMatcher::Verifier::flush() {
   const std::size_t size = count;
   count = 0;
+  groupSize = fullGroup;
   if (size == 0) return NO_NAME;
   matcher.assignPattern(cardName);
   if (size == 1) {
@@ -505,10 +519,9 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
     scanWork += pairCost;
     return verifier.add(id, nameOf(id));
   };
-  // File order, skipping the names of other lengths, walks no name of the
-  // window more than needed; the blocks below may walk up to twice as many,
-  // but spare the skipping where few names are in reach.
-  if (query.window * scannedPairCost(n, k) >= names.size() * LENGTH_CHECK_COST) {
+  // With most of the list in reach, plain file order, skipping the other
+  // lengths, walks no name more than needed.
+  if (4 * query.window >= 3 * names.size()) {
     const std::uint32_t shortest = static_cast<std::uint32_t>(std::min<std::size_t>(n > k ? n - k : 0, LONG_NAME));
     const std::uint32_t longest = static_cast<std::uint32_t>(std::min<std::size_t>(n + k, LONG_NAME));
     std::uint32_t passing = NO_NAME;

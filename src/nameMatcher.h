@@ -71,8 +71,9 @@ class NameMatcher {
     std::size_t window;
     std::uint64_t scanCost;
     // Postings of the chosen pigeonhole pieces (PIECES only), which are
-    // in pieces until the next name is routed.
+    // the limit + 1 from queryPieces[firstPiece] on.
     std::uint64_t pieceCost;
+    std::size_t firstPiece;
     // Whether the gram counts would serve it (their build waits for such
     // names to have cost enough in scans).
     bool wantsCounts;
@@ -92,8 +93,9 @@ class NameMatcher {
   void pinRoute(Query& query) const;
   bool piecesFit(const Query& query) const;
   bool countsFit(const Query& query) const;
+  void keepPieces(Query& query) const;
   void buildIndex() const;
-  bool indexPays(const Query& query) const;
+  void buildIndexOrScan(std::vector<Query>& queries) const;
   bool useGramCounts() const;
   bool countsPay(Query& query) const;
   std::uint64_t estimatedCountCost(const Query& query) const;
@@ -120,7 +122,10 @@ class NameMatcher {
     const NameMatcher& matcher;
     std::string_view cardName;
     std::int64_t limit;
-    std::size_t groupSize;
+    std::size_t fullGroup;
+    // The first name of a walk is verified alone: where it answers most
+    // card names (lists of near duplicates), no group is paid for.
+    std::size_t groupSize = 1;
     std::size_t count = 0;
     std::array<std::uint32_t, LevenshteinPattern::LANES> ids{};
     std::array<std::string_view, LevenshteinPattern::LANES> texts{};
@@ -179,6 +184,7 @@ class NameMatcher {
   mutable std::vector<Task> tasks;
   mutable std::vector<std::size_t> cursors;
   mutable std::vector<std::uint64_t> tallies;
+  mutable std::vector<ReferenceIndex::Piece> queryPieces;
   mutable std::vector<std::uint64_t> candidates;
 };
 

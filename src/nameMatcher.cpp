@@ -507,8 +507,6 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
   const auto hi = std::upper_bound(lo, distinctLengths.end(), n + k);
   const std::size_t firstLength = static_cast<std::size_t>(lo - distinctLengths.begin());
   const std::size_t lengths = static_cast<std::size_t>(hi - lo);
-  cursors.assign(lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength),
-                 lengthStart.begin() + static_cast<std::ptrdiff_t>(firstLength + lengths));
   Verifier verifier(*this, query.name, query.limit);
   // What verifier.add() returns, with what it costs counted towards the
   // indexes' builds.
@@ -593,6 +591,5 @@ std::int64_t NameMatcher::firstVerified(const Query& query, const std::uint32_t*
     passing = verifier.add(*id, nameOf(*id));
   }
   if (passing == NO_NAME) passing = verifier.flush();
-  if (passing != NO_NAME) return passing;
-  return -1;
+  return passing == NO_NAME ? -1 : std::int64_t{passing};
 }

@@ -26,7 +26,7 @@ std::uint64_t nameSignature(std::string_view name) {
   for (char ch : name) {
     const std::uint64_t once = std::uint64_t{1} << (2u * CLASSES[static_cast<unsigned char>(ch)]);
     // A second byte of the class sets the upper bit of its pair.
-    signature |= signature & once ? once << 1 : once;
+    signature |= ((signature & once) << 1) | once;
   }
   return signature;
 }

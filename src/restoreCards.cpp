@@ -69,13 +69,15 @@ void restoreCards::readReference() {
 
 void restoreCards::restoreIndividualCards() {
   const NameMatcher matcher(referenceList, L_TOLERANCE);
+  std::string line;  // reused: one allocation for all report lines
   // The names point into cardList, which stays unchanged meanwhile.
   matcher.answerInOrder(
       cardList.size(), [this](std::size_t i) { return cardList[i].nameView(); },
-      [this](std::size_t i, std::int64_t position) {
+      [this, &line](std::size_t i, std::int64_t position) {
         if (position < 0) return;
         const std::string& str = referenceList[static_cast<std::size_t>(position)];
-        printReportLine("Repaired card: " + str + "\n");
+        line.assign("Repaired card: ").append(str).append(1, '\n');
+        printReportLine(line);
         ++repairedCardsAmount;
         Cards repaired = cardList[i];
         repaired.setName(str);

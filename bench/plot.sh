@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Draws doc/speed.png: CPU time against the number of cards on log-log axes,
+# Draws doc/cards.png: CPU time against the number of cards on log-log axes,
 # for restore-cards, the I/O floor (the same job with the matching decisions
 # read from a file) and the straightforward full-matrix baseline, all against
 # the same 30,000 reference names:
 #   bench/plot.sh [--quick | --replot] [PNG]
-# PNG is the picture to write, doc/speed.png by default.
+# PNG is the picture to write, doc/cards.png by default.
 #
 # The card lists are the first 100, 1,000, ... 1,000,000 cards of the million
 # workload. The tool and the floor are measured at every size (median of 3
@@ -16,7 +16,7 @@
 # caption names the machine, the commit and the date of the measurement,
 # which are kept with the data.
 #
-# bench/plot.sh --sweep [PNG] draws doc/sweep.png instead: CPU time against
+# bench/plot.sh --sweep [PNG] draws doc/speed.png instead: CPU time against
 # name length for restore-cards, the plain bounded loop and the I/O floor,
 # from the figures of the last bench/run.sh that ran the length sweep
 # (bench/work/sweep.dat), with the same caption.
@@ -31,12 +31,12 @@ case ${1:-} in
   --quick) RUNS=1 && shift ;;
   --sweep) MODE=sweep && shift ;;
 esac
-PNG=${1:-$ROOT_DIR/doc/speed.png}
+PNG=${1:-$ROOT_DIR/doc/cards.png}
 SIZES=(100 1000 10000 100000 1000000)
 BASELINE_UP_TO=10000
 DATA=$WORK_DIR/plot/speed.dat
 if [[ $MODE == sweep ]]; then
-  PNG=${1:-$ROOT_DIR/doc/sweep.png}
+  PNG=${1:-$ROOT_DIR/doc/speed.png}
   DATA=$WORK_DIR/sweep.dat
 fi
 

@@ -158,8 +158,8 @@ namespace {
 
 // The bounded distances of four texts at once, the four in one 256-bit
 // register per row mask (AVX2), the same steps as advanceWord. A text that
-// ends before the longest keeps its score from its last column on; until
-// then each column reads its last byte, whose steps no longer count.
+// ends before the longest keeps its score from its last column on; after
+// its end each column re-reads its last byte, whose steps no longer count.
 __attribute__((target("avx2"))) void wideDistances(const std::uint64_t* wordMasks,
                                                    const std::array<std::string_view, 4>& texts, std::int64_t n,
                                                    std::int64_t bound, std::array<std::int64_t, 4>& distances) {
@@ -204,7 +204,8 @@ __attribute__((target("avx2"))) void wideDistances(const std::uint64_t* wordMask
     VP = _mm256_or_si256(HN, _mm256_xor_si256(_mm256_or_si256(Xv, HP), ones));
     VN = _mm256_and_si256(HP, Xv);
     result = _mm256_blendv_epi8(result, score, _mm256_cmpeq_epi64(column, lastColumn));
-    // Texts already ended count as beyond here too: their result is kept.
+    // A text that ended within the bound holds the loop until its score
+    // also passes reach, which falls by one a column; its result is kept.
     if (_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(score, reach))) == 0xF) break;
     column = _mm256_add_epi64(column, one);
     reach = _mm256_sub_epi64(reach, one);
@@ -219,8 +220,9 @@ __attribute__((target("avx2"))) void wideDistances(const std::uint64_t* wordMask
 
 bool LevenshteinPattern::wideStepsSupported() {
 #ifdef HAVE_WIDE_STEPS
-  // Asked on first use, not in a static initializer, which may run before
-  // the compiler's runtime has read the processor's features.
+  // __builtin_cpu_init() reads the processor's features first, so the answer
+  // holds even when asked from a static initializer that runs before the
+  // compiler's runtime has read them.
   static const bool supported = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;

@@ -44,8 +44,9 @@ class LevenshteinPattern {
   std::int64_t boundedDistance(std::string_view text, std::int64_t bound, Expect expect = Expect::CLOSE) const;
 
   // boundedDistance(texts[l], bound) for each l, four texts at once: for a
-  // pattern of up to 64 bytes on a processor with AVX2 (WIDE) two to three
-  // times as fast as one text at a time, which ONE_BY_ONE pins, for tests.
+  // pattern of up to 64 bytes on a processor with AVX2 (WIDE) up to about
+  // twice as fast as one text at a time, more for longer patterns.
+  // ONE_BY_ONE pins one text at a time, for tests.
   static constexpr std::size_t LANES = 4;
   enum class Steps { WIDE, ONE_BY_ONE };
   void boundedDistances(const std::array<std::string_view, LANES>& texts, std::int64_t bound,

@@ -227,7 +227,6 @@ void NameMatcher::chooseRoute(Query& query) const {
   const auto hi = std::upper_bound(distinctLengths.begin(), distinctLengths.end(), n + k);
   query.window = lengthStart[static_cast<std::size_t>(hi - distinctLengths.begin())] -
                  lengthStart[static_cast<std::size_t>(lo - distinctLengths.begin())];
-  // Up to 64 bytes the signature rules out most names before any distance.
   query.scanCost = query.window * scannedPairCost(n, k);
   query.route = Route::SCAN;
   if (lookup != Lookup::ANY) {
@@ -477,9 +476,9 @@ std::uint32_t NameMatcher::Verifier::add(std::uint32_t id, std::string_view text
 
 std::uint32_t NameMatcher::Verifier::flush() {
   const std::size_t size = count;
+  if (size == 0) return NO_NAME;
   count = 0;
   groupSize = fullGroup;
-  if (size == 0) return NO_NAME;
   matcher.assignPattern(cardName);
   if (size == 1) {
     return matcher.pattern.boundedDistance(texts[0], limit, expected(limit)) <= limit ? ids[0] : NO_NAME;

@@ -9,7 +9,6 @@
 #include "boundedDistance.h"
 
 #include <algorithm>
-#include <limits>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -236,15 +235,13 @@ bool LevenshteinPattern::wideStepsSupported() {
 void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
                                           std::array<std::int64_t, LANES>& distances, Steps steps) const {
   const std::int64_t n = static_cast<std::int64_t>(length);
-  std::size_t shortest = std::numeric_limits<std::size_t>::max();
-  for (std::string_view text : texts) shortest = std::min(shortest, text.size());
   // Texts that the checks of boundedDistance settle, empty ones, patterns
   // beyond one word, and machines without the wide steps take one text at
   // a time.
-  bool together = steps == Steps::WIDE && wideStepsSupported() && bound >= 0 && n > 0 && n <= WORD && shortest > 0;
+  bool together = steps == Steps::WIDE && wideStepsSupported() && bound >= 0 && n > 0 && n <= WORD;
   for (std::string_view text : texts) {
     const std::int64_t m = static_cast<std::int64_t>(text.size());
-    together = together && bound <= std::max(n, m) && magnitudeOf(n - m) <= bound;
+    together = together && m > 0 && bound <= std::max(n, m) && magnitudeOf(n - m) <= bound;
   }
 #ifdef HAVE_WIDE_STEPS
   if (together) {

@@ -27,6 +27,16 @@ const std::size_t PACKED_LENGTH = 255;
 const std::size_t FIRST_NAMES = 8;
 // A window of at most this many names is scanned: cheaper than any lookup.
 const std::size_t SMALL_RANGE = 32;
+// Misses in a row after which weighing a lookup is skipped for a while: a
+// weighing costs about three distances of a short name, a scan of the names
+// it could spare about forty, so a lookup that one name in 64 takes would
+// still pay for weighing it.
+const std::uint64_t WEIGHING_TRIAL = 64;
+// Signatures are tested on every name a scan meets while they rule out
+// enough names to pay, judged after this many tests; otherwise on one name in
+// SIGNATURE_SAMPLE, which keeps the judgement current.
+const std::uint64_t SIGNATURE_TRIAL = 4096;
+const std::uint64_t SIGNATURE_SAMPLE = 16;
 
 // Costs in about nanoseconds, from timings on the benchmark workloads: a
 // signature test while scanning, a bounded distance of a name of n bytes
@@ -70,6 +80,18 @@ std::uint64_t scannedPairCost(std::size_t n, std::size_t k) {
 }
 
 std::int64_t magnitude(std::int64_t x) { return x < 0 ? -x : x; }
+
+// Whether substituting the bytes in which a and b differ over their common
+// length and then adding or removing the rest takes at most limit edits, one
+// way from one to the other: copies and names with substituted bytes pass
+// without a distance. Stops once the edits exceed the limit, which far names
+// reach within a few bytes.
+bool withinBySubstitution(std::string_view a, std::string_view b, std::int64_t limit) {
+  const std::size_t common = std::min(a.size(), b.size());
+  std::int64_t spare = limit - static_cast<std::int64_t>(std::max(a.size(), b.size()) - common);
+  for (std::size_t i = 0; i < common && spare >= 0; ++i) spare -= a[i] != b[i];
+  return spare >= 0;
+}
 
 std::size_t bitLength(std::size_t n) {
   std::size_t bits = 0;
@@ -242,8 +264,10 @@ void NameMatcher::chooseRoute(Query& query) const {
     pieceChoice = std::make_unique<PieceChoice>(names, bigramNameLength);
   }
 
-  if (piecesFit(query)) {
+  Weighing& weighing = pieceWeighing[bitLength(n)];
+  if (piecesFit(query) && weighing.due()) {
     query.pieceCost = pieceChoice->choose(query.name, k + 1, n + k <= bigramNameLength, pieces);
+    weighing.note(query.pieceCost <= query.window);
     if (query.pieceCost <= query.window) {
       query.route = Route::PIECES;
       keepPieces(query);
@@ -251,6 +275,17 @@ void NameMatcher::chooseRoute(Query& query) const {
     }
   }
   query.wantsCounts = countsFit(query);
+}
+
+bool NameMatcher::Weighing::due() {
+  if (skips == 0) return true;
+  --skips;
+  return false;
+}
+
+void NameMatcher::Weighing::note(bool chosen) {
+  misses = chosen ? 0 : misses + 1;
+  if (misses >= WEIGHING_TRIAL) skips = misses;
 }
 
 // What counting the grams of the query's name would cost, from the tally of
@@ -275,8 +310,14 @@ std::uint64_t NameMatcher::estimatedCountCost(const Query& query) const {
 bool NameMatcher::countsPay(Query& query) const {
   // Before the count index exists, only names whose counting promises to
   // pay help towards building it.
-  if (query.wantsCounts && !gramCounts && 2 * estimatedCountCost(query) >= query.scanCost) {
-    query.wantsCounts = false;
+  if (query.wantsCounts && !gramCounts) {
+    Weighing& weighing = countWeighing[bitLength(query.name.size())];
+    if (weighing.due()) {
+      query.wantsCounts = 2 * estimatedCountCost(query) < query.scanCost;
+      weighing.note(query.wantsCounts);
+    } else {
+      query.wantsCounts = false;
+    }
   }
   if (!query.wantsCounts || !useGramCounts()) return false;
   const CountsRecord& record = countsRecord[bitLength(query.name.size())];
@@ -479,10 +520,13 @@ std::uint32_t NameMatcher::Verifier::flush() {
   if (size == 0) return NO_NAME;
   count = 0;
   groupSize = fullGroup;
-  matcher.assignPattern(cardName);
   if (size == 1) {
+    // Mostly a walk's first name, which lists of near copies pass.
+    if (withinBySubstitution(cardName, texts[0], limit)) return ids[0];
+    matcher.assignPattern(cardName);
     return matcher.pattern.boundedDistance(texts[0], limit, expected(limit)) <= limit ? ids[0] : NO_NAME;
   }
+  matcher.assignPattern(cardName);
   for (std::size_t l = size; l < LevenshteinPattern::LANES; ++l) texts[l] = texts[size - 1];
   std::array<std::int64_t, LevenshteinPattern::LANES> distances;
   matcher.pattern.boundedDistances(texts, limit, distances);
@@ -507,12 +551,23 @@ std::int64_t NameMatcher::scanLengths(const Query& query) const {
   const std::size_t firstLength = static_cast<std::size_t>(lo - distinctLengths.begin());
   const std::size_t lengths = static_cast<std::size_t>(hi - lo);
   Verifier verifier(*this, query.name, query.limit);
+  SignatureRecord& record = signatureRecord[bitLength(n)];
+  // A rejection spares a distance, computed four at a time up to 64 bytes.
+  const std::uint64_t spared = n <= 64 ? pairCost / 2 : pairCost;
+  const bool testEvery = record.tests < SIGNATURE_TRIAL || record.rejections * spared >= record.tests * SIGNATURE_COST;
+  std::uint64_t met = 0;
   // What verifier.add() returns, with what it costs counted towards the
   // indexes' builds.
   auto addCounted = [&](std::uint32_t id, std::size_t length) {
     if (id < query.tried) return NO_NAME;
-    scanWork += SIGNATURE_COST;
-    if (provablyFartherThan(query.signature, n, signatures[id], length, query.limit)) return NO_NAME;
+    if (testEvery || ++met % SIGNATURE_SAMPLE == 0) {
+      scanWork += SIGNATURE_COST;
+      ++record.tests;
+      if (provablyFartherThan(query.signature, n, signatures[id], length, query.limit)) {
+        ++record.rejections;
+        return NO_NAME;
+      }
+    }
     scanWork += pairCost;
     return verifier.add(id, nameOf(id));
   };

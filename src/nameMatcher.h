@@ -173,6 +173,29 @@ class NameMatcher {
     std::uint64_t survivors = 0;
   };
   mutable CountsRecord countsRecord[64];
+  // Weighing a lookup for a card name costs a few distances. Where it has
+  // chosen nothing for card names of a bit length WEIGHING_TRIAL times in a
+  // row, the next ones skip it, as many as there were misses, so a lookup
+  // that never pays is weighed for few names and one that starts to pay is
+  // found again.
+  class Weighing {
+   public:
+    bool due();
+    void note(bool chosen);
+
+   private:
+    std::uint64_t misses = 0;
+    std::uint64_t skips = 0;
+  };
+  mutable Weighing pieceWeighing[64];
+  mutable Weighing countWeighing[64];
+  // How often the signature ruled out a name in scans of card names of each
+  // bit length: where it rarely does, a scan tests only a sample of names.
+  struct SignatureRecord {
+    std::uint64_t tests = 0;
+    std::uint64_t rejections = 0;
+  };
+  mutable SignatureRecord signatureRecord[64];
   // What scanLengths has examined, in the units of Query::scanCost.
   mutable std::uint64_t scanWork = 0;
 

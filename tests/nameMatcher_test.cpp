@@ -73,6 +73,9 @@ TEST(FirstPassing, TableOfCases) {
       {"an empty list", "Bolt", {}, -1},
       {"an empty reference name is as far as the card name is long", "abcd", {"", "abc"}, 1},
       {"bytes, not characters", "Caf\xC3\xA9s", {"Cafes", "Caf\xC3\xA9"}, 1},
+      {"substitutions and added bytes up to the limit", "Grey Wolf", {"Grxy Wolfx"}, 0},
+      {"one substitution too many", "Grey Wolf", {"Gxey Wxlx", "Grxy Wolfxx", "Grey Wolf"}, 2},
+      {"a shift is one edit, not a substitution per byte", "Grey Wolf", {"rey Wolfs"}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -108,7 +108,37 @@ measuredRuns() {
       ok=1
     fi
   done
-  CPU=$(printf '%s\n' "${cpus[@]}" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}')
+  CPU=$(median "${cpus[@]}")
   RSS=$rss
   return $ok
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# pairedRuns RUNS DIR_A EXPECTED_A PROGRAM_A DIR_B EXPECTED_B PROGRAM_B: the
+# measuredRuns of two programs (without arguments), one run of each in turn,
+# so that a change in the machine's load meets both alike. Pairs that take
+# under half a second together are repeated five times as often: short runs
+# vary most. Either EXPECTED may be empty, as for measuredRuns, or name the
+# expected directory the other program's first run makes. Sets CPU_A, RSS_A, CPU_B,
+# RSS_B, and FAILED_A and FAILED_B to 1 where a run failed or its output
+# differed, else 0.
+pairedRuns() {
+  local runs=$1 dirA=$2 expectedA=$3 programA=$4 dirB=$5 expectedB=$6 programB=$7
+  local cpusA=() cpusB=() i
+  RSS_A=0 RSS_B=0 FAILED_A=0 FAILED_B=0
+  for ((i = 1; i <= runs; i++)); do
+    measuredRuns 1 "$dirA" "$expectedA" "$programA" || FAILED_A=1
+    cpusA+=("$CPU")
+    ((RSS > RSS_A)) && RSS_A=$RSS
+    [[ -z $expectedA ]] && expectedA=$dirA/expected
+    measuredRuns 1 "$dirB" "$expectedB" "$programB" || FAILED_B=1
+    [[ -z $expectedB ]] && expectedB=$dirB/expected
+    cpusB+=("$CPU")
+    ((RSS > RSS_B)) && RSS_B=$RSS
+    if ((i == 1)) && awk -v a="${cpusA[0]}" -v b="${cpusB[0]}" 'BEGIN {exit !(a + b < 0.5)}'; then
+      runs=$((runs * 5))
+    fi
+  done
+  CPU_A=$(median "${cpusA[@]}") CPU_B=$(median "${cpusB[@]}")
 }

@@ -22,7 +22,9 @@
 # the 10 MB name (wide-name) are measured against the plain bounded loop
 # (bench-plain) instead: on the whole workload, or on the sweep on a slice of
 # its first cards, extrapolated by the number of cards, the tool running on
-# the same slice too. bench/run.sh --sweep [WORKLOAD...] runs just the sweep
+# the same slice too. The plain loop's runs and the tool's on the whole
+# workload take turns, so that both meet the same load; pairs that take under
+# half a second are run five times as often. bench/run.sh --sweep [WORKLOAD...] runs just the sweep
 # (and the workloads named). The sweep's figures are kept in
 # bench/work/sweep.dat for bench/plot.sh --sweep.
 #
@@ -171,29 +173,34 @@ benchAgainstPlain() {
   MEAN_BYTES[$w]=$(awk '{n += length($0)} END {printf "%.0f", n / NR}' "$input/reference.txt")
   echo "== $w: ${CARDS[$w]} cards, ${NAMES[$w]} reference names, plain loop: $mode"
 
+  # The plain loop and the tool on the whole workload run in turn
+  # (pairedRuns), so the ratio is taken between runs made under the same load.
+  prepareRunDir "$input" "$runs/tool"
   if [[ $mode == whole ]]; then
     prepareRunDir "$input" "$runs/plain"
-    measuredRuns "$RUNS" "$runs/plain" "" "$PLAIN" || OUTPUT_FAILED=1
-    PLAIN_CPU[$w]=$CPU PLAIN_RSS[$w]=$RSS PLAIN_HOW[$w]=whole
-    expected=$runs/plain/expected
+    pairedRuns "$RUNS" "$runs/plain" "" "$PLAIN" "$runs/tool" "$runs/plain/expected" "$TOOL"
+    PLAIN_CPU[$w]=$CPU_A PLAIN_RSS[$w]=$RSS_A PLAIN_HOW[$w]=whole
   else
     local count=${mode#slice:} slice=$INPUT_DIR/$w-slice
     makeSlice "$input" "$slice" 1 "$count"
     prepareRunDir "$slice" "$runs/plain-slice"
-    measuredRuns "$RUNS" "$runs/plain-slice" "" "$PLAIN" || OUTPUT_FAILED=1
-    PLAIN_SLICE_CPU[$w]=$CPU
-    PLAIN_CPU[$w]=$(awk -v t="$CPU" -v n="${CARDS[$w]}" -v s="$count" 'BEGIN {print t * n / s}')
-    PLAIN_RSS[$w]=$RSS PLAIN_HOW[$w]="slice, x${CARDS[$w]}/$count"
+    pairedRuns "$RUNS" "$runs/plain-slice" "" "$PLAIN" "$runs/tool" "" "$TOOL"
+    PLAIN_SLICE_CPU[$w]=$CPU_A
+    PLAIN_CPU[$w]=$(awk -v t="$CPU_A" -v n="${CARDS[$w]}" -v s="$count" 'BEGIN {print t * n / s}')
+    PLAIN_RSS[$w]=$RSS_A PLAIN_HOW[$w]="slice, x${CARDS[$w]}/$count"
+  fi
+  ((FAILED_A)) && OUTPUT_FAILED=1
+  ((FAILED_B)) && BROKEN[$w]=1
+  TOOL_CPU[$w]=$CPU_B TOOL_RSS[$w]=$RSS_B
+  if [[ $mode == whole ]]; then
+    expected=$runs/plain/expected
+  else
+    # On the slice the tool's output must be the plain loop's.
     prepareRunDir "$slice" "$runs/tool-slice"
     measuredRuns "$RUNS" "$runs/tool-slice" "$runs/plain-slice/expected" "$TOOL" || BROKEN[$w]=1
     TOOL_SLICE_CPU[$w]=$CPU
-    expected=""
+    expected=$runs/tool/expected
   fi
-
-  prepareRunDir "$input" "$runs/tool"
-  measuredRuns "$RUNS" "$runs/tool" "$expected" "$TOOL" || BROKEN[$w]=1
-  TOOL_CPU[$w]=$CPU TOOL_RSS[$w]=$RSS
-  [[ -z $expected ]] && expected=$runs/tool/expected
 
   # On the whole workload the plain loop's answers are known; on a slice the
   # matcher's are taken, which the floor's output then checks against the

@@ -94,16 +94,8 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
   if (n == 0) return m;
   if (n <= WORD) return singleWordDistance(text, bound);
 
-  // One edit changes the byte counts by at most 2 in total, counting a change
-  // of length as 1 more.
-  std::array<std::uint64_t, 256> textCounts{};
-  for (char ch : text) ++textCounts[static_cast<unsigned char>(ch)];
-  std::uint64_t countDifference = 0;
-  for (std::size_t c = 0; c < 256; ++c) {
-    countDifference += byteCounts[c] > textCounts[c] ? byteCounts[c] - textCounts[c] : textCounts[c] - byteCounts[c];
-  }
-  const std::uint64_t twiceLowerBound = countDifference + static_cast<std::uint64_t>(gap);
-  const std::int64_t lowerBound = static_cast<std::int64_t>((twiceLowerBound + 1) / 2);
+  std::array<std::uint64_t, 256> textCounts;
+  const std::int64_t lowerBound = countsLowerBound(text, gap, &textCounts);
   if (lowerBound > bound) return bound + 1;
 
   // A narrow band settles close pairs cheaply; it doubles while it is not
@@ -115,6 +107,21 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
     if (band == bound) return bound + 1;
     band = band > bound / 3 ? bound : band * 2;
   }
+}
+
+// One edit changes the byte counts by at most 2 in total, counting a change
+// of length as 1 more.
+std::int64_t LevenshteinPattern::countsLowerBound(std::string_view text, std::int64_t gap,
+                                                  std::array<std::uint64_t, 256>* countsOut) const {
+  std::array<std::uint64_t, 256> textCounts{};
+  for (char ch : text) ++textCounts[static_cast<unsigned char>(ch)];
+  std::uint64_t countDifference = 0;
+  for (std::size_t c = 0; c < 256; ++c) {
+    countDifference += byteCounts[c] > textCounts[c] ? byteCounts[c] - textCounts[c] : textCounts[c] - byteCounts[c];
+  }
+  if (countsOut != nullptr) *countsOut = textCounts;
+  const std::uint64_t twiceLowerBound = countDifference + static_cast<std::uint64_t>(gap);
+  return static_cast<std::int64_t>((twiceLowerBound + 1) / 2);
 }
 
 namespace {
@@ -214,6 +221,126 @@ __attribute__((target("avx2"))) void wideDistances(const std::uint64_t* wordMask
   for (std::size_t l = 0; l < 4; ++l) distances[l] = std::min(stored[l], bound + 1);
 }
 
+__attribute__((target("avx2"))) inline __m256i loadLanes(const std::uint64_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+__attribute__((target("avx2"))) inline void storeLanes(std::uint64_t* at, __m256i value) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), value);
+}
+
+// The banded distances of a pattern of more than 64 bytes to four texts at
+// once, the four in one 256-bit register per block's row mask: the steps of
+// advanceBlock lane by lane, over the union of the four bands (see
+// bandedDistance), which holds each text's own band. Computing more cells than
+// a text's band only adds costs of real paths, so each result stays exact
+// within the bound. A leading block is dropped once it is provably beyond the
+// bound for every text still running; a text's result is taken at its last
+// column, after which it re-reads its last byte and counts no more.
+__attribute__((target("avx2"))) void wideBandedDistances(const std::uint64_t* blockMasks,
+                                                         const std::uint16_t* slotOf, std::int64_t blockCount,
+                                                         std::int64_t n, const std::array<std::string_view, 4>& texts,
+                                                         std::int64_t bound, std::array<std::int64_t, 4>& distances) {
+  std::int64_t m[4], delta[4];
+  std::int64_t longest = 0, lowDiagonal = 0, highDiagonal = 0;
+  for (std::size_t l = 0; l < 4; ++l) {
+    m[l] = static_cast<std::int64_t>(texts[l].size());
+    delta[l] = n - m[l];
+    const std::int64_t low = (delta[l] - bound) / 2;
+    const std::int64_t high = (delta[l] + bound) / 2;
+    lowDiagonal = l == 0 ? low : std::min(lowDiagonal, low);
+    highDiagonal = l == 0 ? high : std::max(highDiagonal, high);
+    longest = std::max(longest, m[l]);
+    distances[l] = bound + 1;
+  }
+  auto blockOfRow = [](std::int64_t row) { return (row - 1) / WORD; };
+  auto lastRowOf = [n](std::int64_t block) { return std::min(WORD * (block + 1), n); };
+  const __m256i ones = _mm256_set1_epi64x(-1);
+  const __m256i one = _mm256_set1_epi64x(1);
+  const __m256i topBit = _mm256_set1_epi64x(static_cast<long long>(TOP_BIT));
+  const __m256i patternBottomBit = _mm256_set1_epi64x(static_cast<long long>(std::uint64_t{1} << ((n - 1) % WORD)));
+  // VP, VN and the last row's value of each block, block after block, four
+  // lanes each.
+  std::vector<std::uint64_t> lanes(12 * static_cast<std::size_t>(blockCount), 0);
+  std::uint64_t* const state = lanes.data();
+  auto vpOf = [state](std::int64_t b) { return state + 12 * b; };
+  auto vnOf = [state](std::int64_t b) { return state + 12 * b + 4; };
+  auto scoreOf = [state](std::int64_t b) { return state + 12 * b + 8; };
+  for (std::int64_t b = 0; b < blockCount; ++b) storeLanes(vpOf(b), ones);
+  std::int64_t first = 0;
+  std::int64_t last = blockOfRow(std::min(n, 1 + highDiagonal));
+  for (std::int64_t b = 0; b <= last; ++b) storeLanes(scoreOf(b), _mm256_set1_epi64x(lastRowOf(b)));
+  const unsigned char* text[4];
+  for (std::size_t l = 0; l < 4; ++l) text[l] = reinterpret_cast<const unsigned char*>(texts[l].data());
+
+  for (std::int64_t j = 1; j <= longest; ++j) {
+    if (blockOfRow(std::min(n, j + highDiagonal)) > last) {
+      ++last;
+      storeLanes(scoreOf(last),
+                 _mm256_add_epi64(loadLanes(scoreOf(last - 1)), _mm256_set1_epi64x(lastRowOf(last) - lastRowOf(last - 1))));
+    }
+    const std::int64_t topRow = j + lowDiagonal;
+    if (topRow > 1) first = std::max(first, blockOfRow(topRow));
+
+    const std::uint64_t* Eq[4];
+    for (std::size_t l = 0; l < 4; ++l) {
+      Eq[l] = blockMasks + slotOf[text[l][std::min(j, m[l]) - 1]] * static_cast<std::size_t>(blockCount);
+    }
+    // The horizontal difference entering the block's top row, as 0 or 1 for
+    // each sign; the top row grows by one per column.
+    __m256i hinPositive = one;
+    __m256i hinNegative = _mm256_setzero_si256();
+    for (std::int64_t b = first; b <= last; ++b) {
+      const __m256i VP = loadLanes(vpOf(b));
+      const __m256i VN = loadLanes(vnOf(b));
+      const __m256i bottomBit = b == blockCount - 1 ? patternBottomBit : topBit;
+      __m256i eq = _mm256_set_epi64x(static_cast<long long>(Eq[3][b]), static_cast<long long>(Eq[2][b]),
+                                     static_cast<long long>(Eq[1][b]), static_cast<long long>(Eq[0][b]));
+      const __m256i Xv = _mm256_or_si256(eq, VN);
+      eq = _mm256_or_si256(eq, hinNegative);
+      const __m256i Xh =
+          _mm256_or_si256(_mm256_xor_si256(_mm256_add_epi64(_mm256_and_si256(eq, VP), VP), VP), eq);
+      __m256i HP = _mm256_or_si256(VN, _mm256_xor_si256(_mm256_or_si256(Xh, VP), ones));
+      __m256i HN = _mm256_and_si256(VP, Xh);
+      // A set bit compares equal, which is -1.
+      const __m256i outPositive = _mm256_cmpeq_epi64(_mm256_and_si256(HP, bottomBit), bottomBit);
+      const __m256i outNegative = _mm256_cmpeq_epi64(_mm256_and_si256(HN, bottomBit), bottomBit);
+      storeLanes(scoreOf(b), _mm256_add_epi64(_mm256_sub_epi64(loadLanes(scoreOf(b)), outPositive), outNegative));
+      HP = _mm256_or_si256(_mm256_slli_epi64(HP, 1), hinPositive);
+      HN = _mm256_or_si256(_mm256_slli_epi64(HN, 1), hinNegative);
+      storeLanes(vpOf(b), _mm256_or_si256(HN, _mm256_xor_si256(_mm256_or_si256(Xv, HP), ones)));
+      storeLanes(vnOf(b), _mm256_and_si256(HP, Xv));
+      hinPositive = _mm256_and_si256(outPositive, one);
+      hinNegative = _mm256_and_si256(outNegative, one);
+    }
+
+    std::int64_t bottom[4];
+    if (last == blockCount - 1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(bottom), loadLanes(scoreOf(last)));
+      for (std::size_t l = 0; l < 4; ++l) {
+        if (j == m[l]) distances[l] = std::min(bottom[l], bound + 1);
+      }
+    }
+    // As in bandedDistance, without the byte counts: from row i of the first
+    // block the end is still |(n - i) - (m - j)| steps away.
+    while (first <= last) {
+      const std::int64_t topOfFirst = first == 0 ? 0 : WORD * first + 1;
+      std::int64_t scores[4];
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(scores), loadLanes(scoreOf(first)));
+      bool beyond = true;
+      for (std::size_t l = 0; l < 4 && beyond; ++l) {
+        if (j >= m[l]) continue;
+        const std::int64_t endDiagonalRow = delta[l] + j;
+        const std::int64_t lowest = scores[l] - lastRowOf(first) + std::max(endDiagonalRow, 2 * topOfFirst - endDiagonalRow);
+        beyond = lowest > bound;
+      }
+      if (!beyond) break;
+      ++first;
+    }
+    if (first > last) return;
+  }
+}
+
 }  // namespace
 #endif
 
@@ -235,18 +362,42 @@ bool LevenshteinPattern::wideStepsSupported() {
 void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
                                           std::array<std::int64_t, LANES>& distances, Steps steps) const {
   const std::int64_t n = static_cast<std::int64_t>(length);
-  // Texts that the checks of boundedDistance settle, empty ones, patterns
-  // beyond one word, and machines without the wide steps take one text at
-  // a time.
-  bool together = steps == Steps::WIDE && wideStepsSupported() && bound >= 0 && n > 0 && n <= WORD;
+  // Texts that the checks of boundedDistance settle, empty ones, and
+  // machines without the wide steps take one text at a time.
+  bool together = steps == Steps::WIDE && wideStepsSupported() && bound >= 0 && n > 0;
   for (std::string_view text : texts) {
     const std::int64_t m = static_cast<std::int64_t>(text.size());
     together = together && m > 0 && bound <= std::max(n, m) && magnitudeOf(n - m) <= bound;
   }
 #ifdef HAVE_WIDE_STEPS
-  if (together) {
-    static_assert(LANES == 4, "the wide steps take four texts");
+  static_assert(LANES == 4, "the wide steps take four texts");
+  if (together && n <= WORD) {
     wideDistances(wordMasks.data(), texts, n, bound, distances);
+    return;
+  }
+  // Longer patterns: a text that its byte counts settle is left out, and
+  // the group's other texts fill its lane.
+  std::array<std::string_view, LANES> open;
+  std::array<std::size_t, LANES> openLane{};
+  std::size_t opened = 0;
+  for (std::size_t l = 0; together && l < LANES; ++l) {
+    const std::int64_t m = static_cast<std::int64_t>(texts[l].size());
+    if (countsLowerBound(texts[l], magnitudeOf(n - m)) > bound) {
+      distances[l] = bound + 1;
+    } else {
+      openLane[opened] = l;
+      open[opened++] = texts[l];
+    }
+  }
+  if (together && opened >= 2) {
+    for (std::size_t l = opened; l < LANES; ++l) open[l] = open[opened - 1];
+    std::array<std::int64_t, LANES> found;
+    wideBandedDistances(blockMasks.data(), slotOf.data(), static_cast<std::int64_t>(blocks), n, open, bound, found);
+    for (std::size_t l = 0; l < opened; ++l) distances[openLane[l]] = found[l];
+    return;
+  }
+  if (together) {
+    for (std::size_t l = 0; l < opened; ++l) distances[openLane[l]] = boundedDistance(open[l], bound, Expect::FAR);
     return;
   }
 #endif

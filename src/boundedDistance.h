@@ -1,10 +1,10 @@
 // Bounded Levenshtein distance by bit-parallel kernels: the exact distance of
 // two byte strings when it is at most a bound, and bound + 1 otherwise, so a
 // caller that only asks "within k?" never pays for the full matrix. Patterns
-// up to 64 bytes take one machine word per text byte, and four texts at once
-// one 256-bit register where the processor has AVX2 (chosen at run time, so
-// the program runs on any x86-64); longer ones a band of 64-row blocks
-// around the diagonal, in memory linear in the lengths.
+// up to 64 bytes take one machine word per text byte, longer ones a band of
+// 64-row blocks around the diagonal, in memory linear in the lengths; four
+// texts at once take one 256-bit register per word where the processor has
+// AVX2 (chosen at run time, so the program runs on any x86-64).
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -43,10 +43,11 @@ class LevenshteinPattern {
   // otherwise bound + 1; same contract as boundedLevenshteinDistance.
   std::int64_t boundedDistance(std::string_view text, std::int64_t bound, Expect expect = Expect::CLOSE) const;
 
-  // boundedDistance(texts[l], bound) for each l, four texts at once: for a
-  // pattern of up to 64 bytes on a processor with AVX2 (WIDE) up to about
-  // twice as fast as one text at a time, more for longer patterns.
-  // ONE_BY_ONE pins one text at a time, for tests.
+  // boundedDistance(texts[l], bound) for each l, four texts at once on a
+  // processor with AVX2 (WIDE): up to about twice as fast as one text at a
+  // time for patterns of up to 64 bytes, more for longer ones; those take the
+  // full band of the bound, as Expect::FAR does, and suit texts that are
+  // mostly beyond it. ONE_BY_ONE pins one text at a time, for tests.
   static constexpr std::size_t LANES = 4;
   enum class Steps { WIDE, ONE_BY_ONE };
   void boundedDistances(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
@@ -56,6 +57,11 @@ class LevenshteinPattern {
 
  private:
   std::int64_t singleWordDistance(std::string_view text, std::int64_t bound) const;
+  // Patterns of more than 64 bytes: a lower bound on the distance to text
+  // from the byte counts and the length gap; the text's counts go to
+  // countsOut unless it is null.
+  std::int64_t countsLowerBound(std::string_view text, std::int64_t gap,
+                                std::array<std::uint64_t, 256>* countsOut = nullptr) const;
   std::int64_t bandedDistance(std::string_view text, std::int64_t bound,
                               const std::array<std::uint64_t, 256>& textCounts) const;
 

@@ -504,9 +504,12 @@ NameMatcher::Verifier::Verifier(const NameMatcher& owner, std::string_view name,
     : matcher(owner),
       cardName(name),
       limit(maxDistance),
-      // A group only pays where the wide steps take it; a long distance
-      // computed past the first name that passes costs more than it saves.
-      fullGroup(name.size() <= 64 && LevenshteinPattern::wideStepsSupported() ? LevenshteinPattern::LANES : 1) {}
+      // A group only pays where the wide steps take it, which compute the
+      // full band of the limit at once, as the walks ask for up to
+      // FULL_BAND_LIMIT.
+      fullGroup((name.size() <= 64 || maxDistance <= FULL_BAND_LIMIT) && LevenshteinPattern::wideStepsSupported()
+                    ? LevenshteinPattern::LANES
+                    : 1) {}
 
 std::uint32_t NameMatcher::Verifier::add(std::uint32_t id, std::string_view text) {
   ids[count] = id;

@@ -166,7 +166,8 @@ TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
   LevenshteinPattern pattern;
   for (int round = 0; round < 600; ++round) {
     const int alphabet = 2 + static_cast<int>(rng() % 3);
-    const std::size_t length = round % 50 == 0 ? 64 : rng() % 70;
+    // Up to 64 bytes one word per text byte, beyond a band of blocks.
+    const std::size_t length = round % 50 == 0 ? 64 : round % 3 == 0 ? 65 + rng() % 200 : rng() % 70;
     const std::string p = randomText(length, alphabet);
     pattern.assign(p);
     std::array<std::string, LevenshteinPattern::LANES> texts;

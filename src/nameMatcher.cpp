@@ -398,38 +398,38 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
     }
     return answers;
   }
+  // The names the first names leave open, and where each is in cardNames.
   std::vector<Query> queries;
-  queries.reserve(cardNames.size());
+  std::vector<std::size_t> asked;
   queryPieces.clear();
   for (std::size_t i = 0; i < cardNames.size(); ++i) {
     const std::int64_t limit = largestAcceptedDistance(cardNames[i].size(), tolerance);
-    if (lookup == Lookup::ANY && settledByTheFirstNames(cardNames[i], limit, answers[i])) {
-      queries.push_back(Query{cardNames[i], limit, 0, 0, Route::NONE, 0, 0, 0, 0, false});
-      continue;
-    }
+    if (lookup == Lookup::ANY && settledByTheFirstNames(cardNames[i], limit, answers[i])) continue;
     prepare();
     queries.push_back(makeQuery(cardNames[i], lookup == Lookup::ANY ? static_cast<std::uint32_t>(FIRST_NAMES) : 0));
+    asked.push_back(i);
   }
   buildIndexOrScan(queries);
+  std::vector<std::int64_t> found(queries.size(), -1);
   std::vector<std::uint32_t> batch;
   std::uint64_t batchCost = 0;
-  for (std::size_t i = 0; i < cardNames.size(); ++i) {
-    Query& query = queries[i];
+  for (std::size_t q = 0; q < queries.size(); ++q) {
+    Query& query = queries[q];
     switch (query.route) {
       case Route::NONE:
         break;
       case Route::SCAN: {
         if (countsPay(query)) {
-          answers[i] = answerByCounts(query);
+          found[q] = answerByCounts(query);
           break;
         }
         const std::uint64_t before = scanWork;
-        answers[i] = scanLengths(query);
+        found[q] = scanLengths(query);
         if (query.wantsCounts && !gramCounts) scannedForGramCounts += scanWork - before;
         break;
       }
       case Route::COUNTS:
-        answers[i] = answerByCounts(query);
+        found[q] = answerByCounts(query);
         break;
       case Route::PIECES:
         // The pieces chosen with the route: one task each.
@@ -438,17 +438,18 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
           tasks.push_back(Task{static_cast<std::uint32_t>(batch.size()),
                                static_cast<std::uint32_t>(index->bucketOf(query.name, piece)), piece.position});
         }
-        batch.push_back(static_cast<std::uint32_t>(i));
+        batch.push_back(static_cast<std::uint32_t>(q));
         batchCost += query.pieceCost;
         if (batchCost >= PIECES_BATCH) {
-          answerByPieces(queries, batch, answers);
+          answerByPieces(queries, batch, found);
           batch.clear();
           batchCost = 0;
         }
         break;
     }
   }
-  answerByPieces(queries, batch, answers);
+  answerByPieces(queries, batch, found);
+  for (std::size_t q = 0; q < queries.size(); ++q) answers[asked[q]] = found[q];
   return answers;
 }
 
@@ -456,7 +457,7 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
 // once for all the names of the batch that need it; then the candidates of
 // each name are verified in file order up to the first that passes.
 void NameMatcher::answerByPieces(const std::vector<Query>& queries, const std::vector<std::uint32_t>& batch,
-                                 std::vector<std::int64_t>& answers) const {
+                                 std::vector<std::int64_t>& found) const {
   if (batch.empty()) return;
   const std::vector<Task> byBucket =
       countingSort(tasks, index->bucketCount(), [](const Task& task) { return task.bucket; });
@@ -472,7 +473,7 @@ void NameMatcher::answerByPieces(const std::vector<Query>& queries, const std::v
     for (; first != byQuery.end() && (*first >> 32) == b; ++first) ids.push_back(static_cast<std::uint32_t>(*first));
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    answers[batch[b]] = firstVerified(queries[batch[b]], ids.data(), ids.data() + ids.size());
+    found[batch[b]] = firstVerified(queries[batch[b]], ids.data(), ids.data() + ids.size());
   }
 }
 

@@ -102,7 +102,7 @@ class NameMatcher {
   std::int64_t scanLengths(const Query& query) const;
   std::int64_t answerByCounts(const Query& query) const;
   void answerByPieces(const std::vector<Query>& queries, const std::vector<std::uint32_t>& batch,
-                      std::vector<std::int64_t>& answers) const;
+                      std::vector<std::int64_t>& found) const;
   void collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag) const;
   std::int64_t firstVerified(const Query& query, const std::uint32_t* first, const std::uint32_t* last) const;
   void assignPattern(std::string_view cardName) const;

@@ -162,8 +162,15 @@ void NameMatcher::prepare() const {
 
   byLength.resize(names.size());
   std::iota(byLength.begin(), byLength.end(), 0);
-  std::stable_sort(byLength.begin(), byLength.end(),
-                   [this](std::uint32_t a, std::uint32_t b) { return names[a].size() < names[b].size(); });
+  std::size_t longest = 0;
+  for (const std::string& name : names) longest = std::max(longest, name.size());
+  // A counting sort where the lengths are few, as they mostly are.
+  if (longest <= 4 * names.size() + 256) {
+    byLength = countingSort(byLength, longest + 1, [this](std::uint32_t id) { return names[id].size(); });
+  } else {
+    std::stable_sort(byLength.begin(), byLength.end(),
+                     [this](std::uint32_t a, std::uint32_t b) { return names[a].size() < names[b].size(); });
+  }
   for (std::size_t i = 0; i < byLength.size(); ++i) {
     const std::size_t length = names[byLength[i]].size();
     if (distinctLengths.empty() || distinctLengths.back() != length) {

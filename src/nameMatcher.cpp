@@ -121,6 +121,7 @@ NameMatcher::NameMatcher(const std::vector<std::string>& referenceNames, float m
     : names(referenceNames), tolerance(maxShare), lookup(allowed) {
   for (std::size_t id = 0; id < std::min(names.size(), FIRST_NAMES); ++id) {
     firstSignatures.push_back(nameSignature(names[id]));
+    firstPatterns.emplace_back(names[id].size() <= 64 ? std::string_view(names[id]) : std::string_view());
   }
 }
 
@@ -534,6 +535,11 @@ std::uint32_t NameMatcher::Verifier::flush() {
   if (size == 1) {
     // Mostly a walk's first name, which lists of near copies pass.
     if (withinBySubstitution(cardName, texts[0], limit)) return ids[0];
+    // The distance is symmetric: one of the first names, prepared once, as
+    // the pattern spares preparing the card name where that name passes.
+    if (ids[0] < matcher.firstPatterns.size() && texts[0].size() <= 64 && !texts[0].empty()) {
+      return matcher.firstPatterns[ids[0]].boundedDistance(cardName, limit) <= limit ? ids[0] : NO_NAME;
+    }
     matcher.assignPattern(cardName);
     return matcher.pattern.boundedDistance(texts[0], limit, expected(limit)) <= limit ? ids[0] : NO_NAME;
   }

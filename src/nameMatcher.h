@@ -136,6 +136,8 @@ class NameMatcher {
   float tolerance;
   Lookup lookup;
   std::vector<std::uint64_t> firstSignatures;
+  // The first names as patterns, those of up to 64 bytes.
+  std::vector<LevenshteinPattern> firstPatterns;
 
   // The tables of the whole list, built on first need.
   mutable bool tablesBuilt = false;

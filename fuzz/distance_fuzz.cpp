@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzzCheck.h"
 #include "nameMatcher.h"
@@ -57,7 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     distances[l] = computeLevenshteinDistance(pattern, texts[l]);
   }
   const LevenshteinPattern four(pattern);
-  for (std::int64_t bound = -1; bound <= static_cast<std::int64_t>(pattern.size()) + 2; ++bound) {
+  // Every bound up to a word and a little beyond; for longer patterns, which
+  // cost more per bound, those around each text's distance and the extremes.
+  std::vector<std::int64_t> bounds;
+  const std::int64_t largest = static_cast<std::int64_t>(pattern.size()) + 2;
+  if (pattern.size() <= 70) {
+    for (std::int64_t bound = -1; bound <= largest; ++bound) bounds.push_back(bound);
+  } else {
+    bounds = {-1, 0, largest};
+    for (std::int64_t distance : distances) bounds.insert(bounds.end(), {distance - 1, distance, distance + 1});
+  }
+  for (std::int64_t bound : bounds) {
     for (LevenshteinPattern::Steps steps : {LevenshteinPattern::Steps::ONE_BY_ONE, LevenshteinPattern::Steps::WIDE}) {
       std::array<std::int64_t, LevenshteinPattern::LANES> got{};
       four.boundedDistances(views, bound, got, steps);

@@ -532,12 +532,14 @@ std::uint32_t NameMatcher::Verifier::flush() {
   if (size == 0) return NO_NAME;
   count = 0;
   groupSize = fullGroup;
+  const bool walkStart = atWalkStart;
+  atWalkStart = false;
   if (size == 1) {
-    // Mostly a walk's first name, which lists of near copies pass.
-    if (withinBySubstitution(cardName, texts[0], limit)) return ids[0];
+    // A walk's first name, which lists of near copies pass.
+    if (walkStart && withinBySubstitution(cardName, texts[0], limit)) return ids[0];
     // The distance is symmetric: one of the first names, prepared once, as
     // the pattern spares preparing the card name where that name passes.
-    if (ids[0] < matcher.firstPatterns.size() && texts[0].size() <= 64 && !texts[0].empty()) {
+    if (walkStart && ids[0] < matcher.firstPatterns.size() && texts[0].size() <= 64 && !texts[0].empty()) {
       return matcher.firstPatterns[ids[0]].boundedDistance(cardName, limit) <= limit ? ids[0] : NO_NAME;
     }
     matcher.assignPattern(cardName);

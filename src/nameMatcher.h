@@ -126,6 +126,7 @@ class NameMatcher {
     // The first name of a walk is verified alone: where it answers most
     // card names (lists of near duplicates), no group is paid for.
     std::size_t groupSize = 1;
+    bool atWalkStart = true;
     std::size_t count = 0;
     std::array<std::uint32_t, LevenshteinPattern::LANES> ids{};
     std::array<std::string_view, LevenshteinPattern::LANES> texts{};

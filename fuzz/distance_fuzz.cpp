@@ -45,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(static_cast<std::int64_t>(a.size() + b.size()) + 2);
 
   // Four texts at once, of unequal lengths, by each kind of steps the
-  // processor has, against the plain distance of each; for patterns of up
-  // to a word and of a few blocks, where the wide steps take a band.
-  if (a.size() > 200) return 0;
+  // processor has, against the plain distance of each: patterns of up to a
+  // word, and of a few blocks, where the wide steps take a band.
   const std::string pattern = a;
   const std::array<std::string, LevenshteinPattern::LANES> texts{b, b.substr(0, b.size() / 2), a + b.substr(0, 3),
                                                                  b.substr(b.size() / 3)};

@@ -28,9 +28,9 @@ const std::size_t FIRST_NAMES = 8;
 // A window of at most this many names is scanned: cheaper than any lookup.
 const std::size_t SMALL_RANGE = 32;
 // Misses in a row after which weighing a lookup is skipped for a while: a
-// weighing costs about three distances of a short name, a scan of the names
-// it could spare about forty, so a lookup that one name in 64 takes would
-// still pay for weighing it.
+// weighing costs about three distances of a short name and a lookup spares a
+// scan of about forty, so weighing pays while more than about one name in
+// thirteen takes the lookup; 64 misses in a row put the rate well below.
 const std::uint64_t WEIGHING_TRIAL = 64;
 // Signatures are tested on every name a scan meets while they rule out
 // enough names to pay, judged after this many tests; otherwise on one name in

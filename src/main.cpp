@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "pendingFiles.h"
 #include "restoreCards.h"
 
 int main() {
@@ -11,6 +12,12 @@ int main() {
   // before the files are written: the write then fails with EPIPE and is
   // reported like any other failed write.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a file larger than the process may write (ulimit -f) is a write
+  // that fails with "File too large", not a kill that leaves the temporary
+  // file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // An interrupted run leaves every output as it was and no temporary file.
+  removePendingFilesOnSignals();
   try {
     restoreCards restorer("scrambled.txt", "reference.txt");
     return restorer.restore() ? 0 : 1;

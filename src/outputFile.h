@@ -1,25 +1,36 @@
-// Writing through descriptors, so that a failure keeps the system's reason
-// (a full disk says "No space left on device"). An output file is opened so
-// that it can neither block the run nor destroy an input: a FIFO that no
-// process reads is refused at once, and a file that is one of the inputs is
-// refused before anything in it is changed.
+// Writing an output file so that it is whole or untouched. A regular file (or
+// a name where none exists yet) is written under a temporary name next to it,
+// flushed to the disk and renamed over it only once complete: a failure, a
+// full disk or an interrupting signal leaves the previous file as it was. Any
+// other file (a FIFO with a reader, /dev/null, a terminal) is written
+// directly, and a FIFO that no process reads is refused at once instead of
+// blocking the run. Writes go through descriptors, so that a failure keeps
+// the system's reason (a full disk says "No space left on device").
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 // Writes all of bytes to the descriptor fd, going on after short writes.
 // Returns false and sets reason to the system's text on the first failure.
 bool writeAll(int fd, std::string_view bytes, std::string& reason);
 
+// The part of every temporary name that says what it is:
+// ".<name>.restore-cards-tmp.<process id>", in the directory of <name>.
+extern const char* const TEMPORARY_MARK;
+
 class OutputFile {
  public:
-  // Opens path for writing: creates it (mode 0666 less the umask) or, when it
-  // is a regular file, truncates it; symbolic links are written through. A
-  // FIFO without a reader, a path that is the same file as one of inputs, or
-  // any failure leaves it closed, with reason() saying why.
-  OutputFile(const std::string& path, const std::vector<std::string>& inputs);
+  // Opens path for writing. A regular file or a missing one is replaced
+  // through a temporary file that keeps the previous file's permission bits
+  // (and its owner and group where the system allows), or gets 0666 less the
+  // umask when there was none; a symbolic link stays and its target is
+  // replaced. Temporary files left by an earlier run that was killed are
+  // removed first. A socket, a FIFO without a reader, a file that may not be
+  // written or any failure leaves the file as it was and this closed, with
+  // reason() saying why.
+  explicit OutputFile(const std::string& path);
+  // A file not finished with close() is left as it was before.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -28,18 +39,25 @@ class OutputFile {
   // Appends bytes. False, with reason() set, when the file is not open or
   // the write failed.
   bool write(std::string_view bytes);
-  // Closes the file; false, with reason() set, when closing fails.
+  // Finishes the file: a replacement is flushed, closed and renamed into
+  // place. False, with reason() set and the previous file kept, when any of
+  // that fails.
   bool close();
   const std::string& reason() const { return why; }
 
  private:
-  // Refuses the open file when it is one of inputs, else truncates a regular
-  // file and lets writes block again; returns the reason for a refusal or a
-  // failure, or "".
-  std::string prepare(const std::vector<std::string>& inputs);
-  // Closes the file and sets reason().
+  // Opens an existing file that is not a regular one as it is.
+  void openDirectly(const std::string& path);
+  // Opens the temporary file that is to replace target; previous is the file
+  // there now, or nullptr when there is none.
+  void openReplacement(const std::string& target, const struct stat* previous);
+  // Sets reason(), closes the file and removes a temporary one.
   void fail(const std::string& reason);
+  void removeTemporary();
 
   int fd = -1;
   std::string why;
+  std::string target;     // what the temporary file becomes; "" when written directly
+  std::string temporary;  // "" once renamed or removed
+  int pendingSlot = -1;
 };

@@ -13,6 +13,7 @@
 #include "helpMethods.h"
 #include "inputFile.h"
 #include "nameMatcher.h"
+#include "outputClashes.h"
 #include "outputFile.h"
 
 restoreCards::restoreCards(std::string cardFileName, std::string referenceListName)
@@ -33,10 +34,12 @@ bool restoreCards::restore() {
   readScrambled();
   readReference();
   restoreIndividualCards();
+  const std::vector<std::string> outputs = {"repairedCards.txt", "scrambledList.txt"};
+  const std::vector<std::string> refusals = outputClashes(outputs, {fileName, referenceFileName});
   // Each list is written once and not needed afterwards, so it is handed over
   // instead of copied: a million cards would otherwise exist twice.
-  writeListToFile(std::move(repairedCards), "repairedCards.txt");
-  writeListToFile(std::move(cardList), "scrambledList.txt");
+  writeListToFile(std::move(repairedCards), outputs[0], refusals[0]);
+  writeListToFile(std::move(cardList), outputs[1], refusals[1]);
   printRepairStats();
   return troubleFree;
 }
@@ -85,8 +88,13 @@ void restoreCards::restoreIndividualCards() {
       });
 }
 
-void restoreCards::writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName) {
-  OutputFile destination(destinationFileName, {fileName, referenceFileName});
+void restoreCards::writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName,
+                                   const std::string& refusal) {
+  if (!refusal.empty()) {
+    reportTrouble("cannot write \"" + destinationFileName + "\": " + refusal);
+    return;
+  }
+  OutputFile destination(destinationFileName);
   // Lines are gathered into large blocks: one write per card costs more than
   // the copying.
   std::string block;

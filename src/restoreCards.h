@@ -20,7 +20,8 @@ class restoreCards {
   // unreadable or empty scrambled list file stops the program with status 1
   // before anything is written. Returns false when the run went on past
   // trouble (an unreadable reference list, an output that could not be
-  // written or is an input, a report that could not be written); the
+  // written or is an input, standard output or the other output under
+  // another name, a report that could not be written); the
   // diagnostics are on standard error by then.
   bool restore();
 
@@ -28,7 +29,9 @@ class restoreCards {
   void readScrambled();
   void readReference();
   void restoreIndividualCards();
-  void writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName);
+  // Writes listToWrite as a card list file, or reports refusal instead when
+  // it is not empty.
+  void writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName, const std::string& refusal);
   void printRepairStats();
 
   // Writes one report line to standard output at once; the first failure is

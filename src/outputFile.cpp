@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,12 @@ bool writeAll(int fd, std::string_view bytes, std::string& reason) {
       continue;
     }
     if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A descriptor someone else made non-blocking: wait until it takes
+      // more instead of dropping the rest.
+      pollfd writable{fd, POLLOUT, 0};
+      if (poll(&writable, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     reason = std::strerror(errno);
     return false;
   }

@@ -11,8 +11,9 @@
 #include <string>
 #include <string_view>
 
-// Writes all of bytes to the descriptor fd, going on after short writes.
-// Returns false and sets reason to the system's text on the first failure.
+// Writes all of bytes to the descriptor fd, going on after short writes and
+// waiting while a non-blocking descriptor is full. Returns false and sets
+// reason to the system's text on the first failure.
 bool writeAll(int fd, std::string_view bytes, std::string& reason);
 
 // The part of every temporary name that says what it is:

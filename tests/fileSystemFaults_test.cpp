@@ -1,18 +1,27 @@
 // The file system and signals against the real binary, each case in a fresh
-// directory: outputs that are FIFOs, links to an input or a full disk; inputs
+// directory: outputs that are FIFOs, sockets, links to an input or to each
+// other, standard output, read-only, immutable or on a full disk; outputs
+// replaced whole, keeping their mode and their links, or kept whole when a
+// write fails or a signal interrupts it, with no temporary file left; inputs
 // that cannot seek, fail at once or are swapped for a FIFO; a FIFO's reader
-// that goes away; two runs in one directory. Every run is bounded by LIMIT, so
-// a run that blocks fails its test instead of hanging it.
+// that goes away; two runs in one directory. Every run is bounded by a time
+// limit, so a run that blocks fails its test instead of hanging it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "runTool.h"
 
@@ -78,6 +88,21 @@ std::function<void(const TempDir&)> fifo(const std::string& name) {
   return [=](const TempDir& dir) { ASSERT_EQ(0, mkfifo(dir.file(name).c_str(), 0644)); };
 }
 
+// A Unix socket that a server bound and closed: its name stays.
+std::function<void(const TempDir&)> boundSocket(const std::string& name) {
+  return [=](const TempDir& dir) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = dir.file(name);
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_LE(0, server);
+    EXPECT_EQ(0, bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    close(server);
+  };
+}
+
 TEST(FileSystemFaults, AnOutputThatCannotBeWrittenIsLeftAloneAndTheRunGoesOn) {
   const struct {
     const char* what;
@@ -101,6 +126,8 @@ TEST(FileSystemFaults, AnOutputThatCannotBeWrittenIsLeftAloneAndTheRunGoesOn) {
          std::filesystem::create_hard_link(dir.file("reference.txt"), dir.file("scrambledList.txt"));
        },
        "it is the same file as \"reference.txt\"", LARGE.reference},
+      {"a socket as the repaired cards", "repairedCards.txt", boundSocket("repairedCards.txt"),
+       "it is a socket, which cannot be written as a file", "<socket>"},
       {"the repaired cards on a full disk, more than a buffer's worth", "repairedCards.txt",
        symlinkTo("/dev/full", "repairedCards.txt"), "No space left on device", "<symlink>"},
   };
@@ -149,7 +176,7 @@ TEST(FileSystemFaults, AFifoWithAReaderTheNullDeviceAndALinkToAFileAreWritten) {
          return got;
        }},
       {"a link to the null device", symlinkTo("/dev/null", "repairedCards.txt"), nullptr},
-      {"a link to a longer regular file, which is truncated",
+      {"a link to a longer regular file, which is replaced",
        [](const TempDir& dir) {
          dir.write("target.txt", LARGE.scrambled);
          symlinkTo("target.txt", "repairedCards.txt")(dir);
@@ -308,6 +335,289 @@ TEST(FileSystemFaults, AnInputSwappedForAFifoNeverBlocksTheRun) {
     stop = true;
     swapper.join();
   }
+}
+
+// Names in the directory that are temporary files of the tool.
+std::vector<std::string> temporaries(const std::string& directory) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".restore-cards-tmp.") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+const std::string PREVIOUS = "the previous run's file\n";
+
+void writePreviousOutputs(const TempDir& dir) {
+  dir.write("repairedCards.txt", PREVIOUS);
+  dir.write("scrambledList.txt", PREVIOUS);
+}
+
+// The tool run by script on SMALL in dir, once prepare has made the outputs.
+ToolRun runShellOnSmall(const TempDir& dir, const std::function<void(const TempDir&)>& prepare,
+                        const std::string& script) {
+  SMALL.writeTo(dir);
+  prepare(dir);
+  return runShell(dir.path(), script);
+}
+
+TEST(FileSystemFaults, ARegularOutputIsReplacedKeepingItsModeAndItsLink) {
+  const struct {
+    const char* what;
+    std::string script;
+    std::function<void(const TempDir&)> prepare;
+    std::string written;  // the file that takes the repaired cards
+    mode_t mode;
+    bool link;  // repairedCards.txt is still a symbolic link
+  } cases[] = {
+      {"an existing file keeps its mode, not the umask's", "umask 077; exec \"$TOOL\"",
+       [](const TempDir& dir) {
+         writePreviousOutputs(dir);
+         ASSERT_EQ(0, chmod(dir.file("repairedCards.txt").c_str(), 0604));
+       },
+       "repairedCards.txt", 0604, false},
+      {"a new file gets 0666 less the umask", "umask 027; exec \"$TOOL\"", [](const TempDir&) {},
+       "repairedCards.txt", 0640, false},
+      {"a link to a file in another directory stays, and that file is replaced", "umask 022; exec \"$TOOL\"",
+       [](const TempDir& dir) {
+         std::filesystem::create_directory(dir.file("elsewhere"));
+         dir.write("elsewhere/kept.txt", PREVIOUS);
+         ASSERT_EQ(0, chmod(dir.file("elsewhere/kept.txt").c_str(), 0600));
+         symlinkTo("elsewhere/kept.txt", "repairedCards.txt")(dir);
+       },
+       "elsewhere/kept.txt", 0600, true},
+      {"a dangling link stays, and the file it names is made", "umask 022; exec \"$TOOL\"",
+       [](const TempDir& dir) {
+         std::filesystem::create_directory(dir.file("elsewhere"));
+         symlinkTo("elsewhere/new.txt", "repairedCards.txt")(dir);
+       },
+       "elsewhere/new.txt", 0644, true},
+      {"a hard link elsewhere keeps the previous file", "umask 022; exec \"$TOOL\"",
+       [](const TempDir& dir) {
+         writePreviousOutputs(dir);
+         std::filesystem::create_hard_link(dir.file("repairedCards.txt"), dir.file("other.txt"));
+       },
+       "repairedCards.txt", 0644, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ToolRun run = runShellOnSmall(dir, c.prepare, c.script);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(SMALL.report, run.out);
+    EXPECT_EQ(SMALL.repaired, dir.read(c.written));
+    struct stat status;
+    ASSERT_EQ(0, stat(dir.file(c.written).c_str(), &status));
+    EXPECT_EQ(c.mode, status.st_mode & 07777);
+    EXPECT_EQ(c.link ? "<symlink>" : SMALL.repaired, dir.read("repairedCards.txt"));
+    if (std::filesystem::exists(dir.file("other.txt"))) {
+      EXPECT_EQ(PREVIOUS, dir.read("other.txt"));
+    }
+    EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.path()));
+    if (std::filesystem::exists(dir.file("elsewhere"))) {
+      EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.file("elsewhere")));
+    }
+  }
+}
+
+TEST(FileSystemFaults, AnOutputThatIsTheOtherOutputOrStandardOutputIsWrittenOnce) {
+  const struct {
+    const char* what;
+    std::string script;
+    std::function<void(const TempDir&)> prepare;
+    std::string err, out, repaired, scrambledList;
+  } cases[] = {
+      {"standard output into the repaired cards: the report goes there", "\"$TOOL\" > repairedCards.txt",
+       writePreviousOutputs, "cannot write \"repairedCards.txt\": it is the same file as standard output", "",
+       SMALL.report, SMALL.scrambled},
+      {"standard output appended to the scrambled list", "\"$TOOL\" >> scrambledList.txt", writePreviousOutputs,
+       "cannot write \"scrambledList.txt\": it is the same file as standard output", "", SMALL.repaired,
+       PREVIOUS + SMALL.report},
+      {"the two outputs hard links of one file: the second keeps it", "exec \"$TOOL\"",
+       [](const TempDir& dir) {
+         dir.write("repairedCards.txt", PREVIOUS);
+         std::filesystem::create_hard_link(dir.file("repairedCards.txt"), dir.file("scrambledList.txt"));
+       },
+       "cannot write \"scrambledList.txt\": it is the same file as \"repairedCards.txt\"", SMALL.report,
+       SMALL.repaired, PREVIOUS},
+      {"the repaired cards a link to the scrambled list", "exec \"$TOOL\"",
+       [](const TempDir& dir) {
+         writePreviousOutputs(dir);
+         std::filesystem::remove(dir.file("repairedCards.txt"));
+         symlinkTo("scrambledList.txt", "repairedCards.txt")(dir);
+       },
+       "cannot write \"scrambledList.txt\": it is the same file as \"repairedCards.txt\"", SMALL.report, "<symlink>",
+       SMALL.repaired},
+      {"the scrambled list a link to the repaired cards", "exec \"$TOOL\"",
+       [](const TempDir& dir) {
+         writePreviousOutputs(dir);
+         std::filesystem::remove(dir.file("scrambledList.txt"));
+         symlinkTo("repairedCards.txt", "scrambledList.txt")(dir);
+       },
+       "cannot write \"scrambledList.txt\": it is the same file as \"repairedCards.txt\"", SMALL.report,
+       SMALL.repaired, "<symlink>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ToolRun run = runShellOnSmall(dir, c.prepare, c.script);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("restore-cards: " + c.err + "\n", run.err);
+    EXPECT_EQ(c.out, run.out);
+    EXPECT_EQ(c.repaired, dir.read("repairedCards.txt"));
+    EXPECT_EQ(c.scrambledList, dir.read("scrambledList.txt"));
+    EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.path()));
+  }
+}
+
+TEST(FileSystemFaults, AWriteThatFailsPartWayLeavesThePreviousFiles) {
+  // The shell's file size limit, 200 blocks of 512 or 1024 bytes, lies
+  // between the report's size (captured in a file, so limited too) and each
+  // output's: writing an output fails part way, once its temporary file
+  // reaches the limit.
+  const std::string longCard = "Tiny Robto|" + std::string(200, 'A') + "|3|Spell|4\n";
+  std::string scrambled, report;
+  for (int i = 0; i < 2000; ++i) {
+    scrambled += longCard;
+    report += "Repaired card: Tiny Robot\n";
+  }
+  report += counts(2000, 2000);
+  TempDir dir;
+  dir.write("scrambled.txt", scrambled);
+  dir.write("reference.txt", "Tiny Robot\n");
+  writePreviousOutputs(dir);
+  ToolRun run = runShell(dir.path(), "ulimit -f 200; exec \"$TOOL\"");
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(
+      "restore-cards: cannot write \"repairedCards.txt\": File too large\n"
+      "restore-cards: cannot write \"scrambledList.txt\": File too large\n",
+      run.err);
+  EXPECT_TRUE(same(report, run.out));
+  EXPECT_EQ(PREVIOUS, dir.read("repairedCards.txt"));
+  EXPECT_EQ(PREVIOUS, dir.read("scrambledList.txt"));
+  EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.path()));
+}
+
+// Sets or clears the immutable attribute; false where the file system or the
+// process's privileges do not allow it.
+bool setImmutable(const std::string& path, bool immutable) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return done;
+}
+
+TEST(FileSystemFaults, AnOutputThatMayNotBeWrittenIsKept) {
+  const struct {
+    const char* what;
+    std::function<bool(const std::string&)> protect, unprotect;  // false: cannot be shown here
+    std::string reason;
+  } cases[] = {
+      {"read-only (root may write it anyway)",
+       [](const std::string& path) { return geteuid() != 0 && chmod(path.c_str(), 0444) == 0; },
+       [](const std::string&) { return true; }, "Permission denied"},
+      {"immutable", [](const std::string& path) { return setImmutable(path, true); },
+       [](const std::string& path) { return setImmutable(path, false); }, "Operation not permitted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    SMALL.writeTo(dir);
+    writePreviousOutputs(dir);
+    if (!c.protect(dir.file("repairedCards.txt"))) {
+      std::printf("not shown here: an output that is %s\n", c.what);
+      continue;
+    }
+    ToolRun run = runBounded(dir);
+    c.unprotect(dir.file("repairedCards.txt"));
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ("restore-cards: cannot write \"repairedCards.txt\": " + c.reason + "\n", run.err);
+    EXPECT_EQ(SMALL.report, run.out);
+    EXPECT_EQ(PREVIOUS, dir.read("repairedCards.txt"));
+    EXPECT_EQ(SMALL.scrambled, dir.read("scrambledList.txt"));
+    EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.path()));
+  }
+}
+
+// The repaired cards are large enough that writing them takes a while, and
+// they differ from the previous outputs.
+const Deck HUGE(100000);
+const std::chrono::seconds KILL_DEADLINE(20);
+
+// Runs the tool on HUGE in dir, which holds the previous outputs, and sends it
+// signal as soon as its temporary file for the repaired cards appears. True
+// when the signal came while that file was being written: the previous
+// repaired cards are still in place. Otherwise the tool had renamed it
+// already, and the new file must be whole.
+bool killedWhileWritingRepaired(const TempDir& dir, int signal, ToolRun& run, pid_t& pid) {
+  HUGE.writeTo(dir);
+  writePreviousOutputs(dir);
+  ToolProcess tool(dir.path());
+  pid = tool.pid();
+  const std::string temporary = dir.file(".repairedCards.txt.restore-cards-tmp." + std::to_string(pid));
+  const auto deadline = std::chrono::steady_clock::now() + LIMIT * 10;
+  struct stat status;
+  while (stat(temporary.c_str(), &status) != 0 && tool.running() && std::chrono::steady_clock::now() < deadline) {
+  }
+  // Not once it has been reaped: the number may belong to another process.
+  if (tool.running()) kill(pid, signal);
+  run = tool.finish(LIMIT * 10);
+  EXPECT_FALSE(run.overran) << "the tool blocked";
+  const std::string repaired = dir.read("repairedCards.txt");
+  if (repaired == PREVIOUS) return true;
+  EXPECT_TRUE(same(HUGE.repaired, repaired)) << "neither the previous nor the whole new file";
+  return false;
+}
+
+TEST(FileSystemFaults, ARunInterruptedWhileWritingLeavesThePreviousFilesAndNoTemporaryFile) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const auto deadline = std::chrono::steady_clock::now() + KILL_DEADLINE;
+    bool landed = false;
+    while (!landed && std::chrono::steady_clock::now() < deadline) {
+      TempDir dir;
+      ToolRun run;
+      pid_t pid;
+      landed = killedWhileWritingRepaired(dir, signal, run, pid);
+      if (!landed) continue;
+      EXPECT_EQ(128 + signal, run.status) << "not ended by the signal";
+      EXPECT_EQ(PREVIOUS, dir.read("scrambledList.txt"));
+      EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.path()));
+    }
+    EXPECT_TRUE(landed) << "no signal came while the repaired cards were written";
+  }
+}
+
+TEST(FileSystemFaults, ATemporaryFileLeftBySigkillIsRemovedByTheNextRun) {
+  const auto deadline = std::chrono::steady_clock::now() + KILL_DEADLINE;
+  while (std::chrono::steady_clock::now() < deadline) {
+    TempDir dir;
+    ToolRun killed;
+    pid_t pid;
+    if (!killedWhileWritingRepaired(dir, SIGKILL, killed, pid)) continue;
+    EXPECT_EQ(128 + SIGKILL, killed.status);
+    EXPECT_EQ(PREVIOUS, dir.read("scrambledList.txt"));
+    const std::string stale = ".repairedCards.txt.restore-cards-tmp." + std::to_string(pid);
+    EXPECT_EQ(std::vector<std::string>{stale}, temporaries(dir.path()));
+    // One whose process still runs, as a run in another directory writing
+    // through a link here would be, is left alone.
+    const std::string live = ".repairedCards.txt.restore-cards-tmp." + std::to_string(getpid());
+    dir.write(live, "being written\n");
+    ToolRun run = runBounded(dir);
+    EXPECT_EQ(0, run.status);
+    EXPECT_EQ("", run.err);
+    EXPECT_TRUE(same(HUGE.repaired, dir.read("repairedCards.txt")));
+    EXPECT_TRUE(same(HUGE.scrambled, dir.read("scrambledList.txt")));
+    EXPECT_EQ(std::vector<std::string>{live}, temporaries(dir.path()));
+    return;
+  }
+  ADD_FAILURE() << "no SIGKILL came while the repaired cards were written";
 }
 
 }  // namespace

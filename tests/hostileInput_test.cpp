@@ -1,6 +1,7 @@
 // Hostile input through the real binary: random bytes (NUL, CR, 0xFF, broken
 // UTF-8, lines of "|" only) in both files, a line of 100 MB, ten million empty
-// lines, and a reader that closes the pipe after the first line. What the tool
+// lines, a reader that closes the pipe after the first line, and a slow reader
+// of a pipe left non-blocking. What the tool
 // must print and write is worked out here from the format's rules with code of
 // its own (stream splitting) and the plain first-fit walk, not with the tool's
 // line reader or matcher.
@@ -257,6 +258,21 @@ TEST(HostileInput, PipeClosedAfterTheFirstLine) {
     EXPECT_EQ(fixture.repaired, dir.read("repairedCards.txt"));
     EXPECT_EQ(fixture.scrambled, dir.read("scrambledList.txt"));
   }
+}
+
+TEST(HostileInput, ANonBlockingStandardOutputWithASlowReaderGetsTheWholeReport) {
+  // The report is several times what the pipe holds, so the tool finds it
+  // full again and again.
+  const ManyRepairs fixture;
+  TempDir dir;
+  dir.write("scrambled.txt", fixture.scrambled);
+  dir.write("reference.txt", "Cat\n");
+  ToolRun run = runToolIntoNonBlockingPipe(dir.path());
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ("", run.err);
+  EXPECT_TRUE(sameBytes(fixture.fullReport, run.out));
+  EXPECT_EQ(fixture.repaired, dir.read("repairedCards.txt"));
+  EXPECT_EQ(fixture.scrambled, dir.read("scrambledList.txt"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,7 @@ std::string TempDir::read(const std::string& name) const {
   if (type == std::filesystem::file_type::directory) return "<directory>";
   if (type == std::filesystem::file_type::symlink) return "<symlink>";
   if (type == std::filesystem::file_type::fifo) return "<fifo>";
+  if (type == std::filesystem::file_type::socket) return "<socket>";
   std::ifstream in(file(name), std::ios::binary);
   if (!in) return "<absent>";
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -46,16 +48,24 @@ static std::string slurp(const std::string& path) {
 }
 
 // In the child: standard input from /dev/null, standard output on out,
-// standard error into errPath, then the tool in directory.
+// standard error into errPath, then the tool in directory, or /bin/sh running
+// script when it is given.
 [[noreturn]] static void execTool(const std::string& directory, int out, const std::string& errPath,
-                                  const std::string& binary) {
+                                  const std::string& binary, const char* script = nullptr) {
   int in = open("/dev/null", O_RDONLY);
   int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(126);
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
-  execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+  // As a user's shell starts it, whatever the test runner was started with
+  // (a background job ignores SIGINT).
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+  if (script != nullptr) {
+    execl("/bin/sh", "sh", "-c", script, static_cast<char*>(nullptr));
+  } else {
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+  }
   _exit(127);
 }
 
@@ -67,17 +77,58 @@ static int waitForTool(pid_t child) {
   return statusOf(wstatus);
 }
 
-ToolRun runTool(const std::string& directory, const std::string& stdoutPath, const std::string& binary) {
+// runTool, or runShell when script is given.
+static ToolRun runToEnd(const std::string& directory, const std::string& stdoutPath, const std::string& binary,
+                        const char* script) {
   // The captures live outside the directory so the tool sees only its files.
   TempDir capture;
   const std::string outPath = stdoutPath.empty() ? capture.file("out") : stdoutPath;
   const std::string errPath = capture.file("err");
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) execTool(directory, open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), errPath, binary);
+  if (child == 0) {
+    execTool(directory, open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), errPath, binary, script);
+  }
   ToolRun run;
   run.status = waitForTool(child);
   run.out = stdoutPath.empty() ? slurp(outPath) : "";
+  run.err = slurp(errPath);
+  return run;
+}
+
+ToolRun runTool(const std::string& directory, const std::string& stdoutPath, const std::string& binary) {
+  return runToEnd(directory, stdoutPath, binary, nullptr);
+}
+
+ToolRun runShell(const std::string& directory, const std::string& script, const std::string& binary) {
+  // Set in the script, not in the environment: the test may run threads.
+  const std::string withTool = "TOOL='" + binary + "'\n" + script;
+  return runToEnd(directory, "", binary, withTool.c_str());
+}
+
+ToolRun runToolIntoNonBlockingPipe(const std::string& directory, const std::string& binary) {
+  TempDir capture;
+  const std::string errPath = capture.file("err");
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  // The flag belongs to the open pipe, so the tool inherits it.
+  if (fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK) != 0) throw std::runtime_error("fcntl failed");
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) execTool(directory, pipeEnds[1], errPath, binary);
+  close(pipeEnds[1]);
+  ToolRun run;
+  char block[4096];
+  for (ssize_t got; (got = read(pipeEnds[0], block, sizeof block)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("read failed");
+    }
+    run.out.append(block, static_cast<std::size_t>(got));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  close(pipeEnds[0]);
+  run.status = waitForTool(child);
   run.err = slurp(errPath);
   return run;
 }

@@ -19,8 +19,9 @@ class TempDir {
   const std::string& path() const { return dir; }
   std::string file(const std::string& name) const { return dir + "/" + name; }
   void write(const std::string& name, const std::string& content) const;
-  // Contents of the file; "<absent>", "<directory>", "<fifo>" or "<symlink>"
-  // (never followed: it may point at a device) when it is no regular file.
+  // Contents of the file; "<absent>", "<directory>", "<fifo>", "<socket>" or
+  // "<symlink>" (never followed: it may point at a device) when it is no
+  // regular file.
   std::string read(const std::string& name) const;
 
  private:
@@ -38,6 +39,17 @@ struct ToolRun {
 // stdoutPath when given (otherwise captured), and standard input closed.
 ToolRun runTool(const std::string& directory, const std::string& stdoutPath = "",
                 const std::string& binary = RESTORE_CARDS_BINARY);
+
+// Runs script with /bin/sh in directory as runTool runs the tool, with the
+// shell variable TOOL naming binary: a user's command line such as
+// '"$TOOL" >> scrambledList.txt' or 'ulimit -f 100; exec "$TOOL"'.
+ToolRun runShell(const std::string& directory, const std::string& script,
+                 const std::string& binary = RESTORE_CARDS_BINARY);
+
+// Runs binary like runTool, but with standard output into a pipe left
+// non-blocking, as a caller may leave it, whose reader takes a block at a time
+// with a pause after each; out holds all that was read.
+ToolRun runToolIntoNonBlockingPipe(const std::string& directory, const std::string& binary = RESTORE_CARDS_BINARY);
 
 // Runs binary like runTool, but with standard output into a pipe that is read
 // until the first newline and then closed, as in `restore-cards | head -1`;

@@ -158,7 +158,10 @@ void OutputFile::openReplacement(const std::string& targetName, const struct sta
     temporary.clear();
     return;
   }
-  fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // Readable by no one else until it has the previous file's owner and
+  // group: a reader who opened it earlier would keep it open.
+  fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+            previous == nullptr ? 0666 : previous->st_mode & 0700);
   if (fd < 0) {
     why = "cannot create \"" + temporary + "\": " + std::strerror(errno);
     forgetPending(pendingSlot);

@@ -73,9 +73,9 @@ const Deck SMALL(1);
   return ::testing::AssertionFailure() << "expected " << shown(expected) << "\n     got " << shown(actual);
 }
 
-// The tool run in dir; one that blocks is killed after LIMIT.
-ToolRun runBounded(const TempDir& dir) {
-  ToolRun run = ToolProcess(dir.path()).finish(LIMIT);
+// The tool run in dir; one that blocks is killed after limit.
+ToolRun runBounded(const TempDir& dir, std::chrono::milliseconds limit = LIMIT) {
+  ToolRun run = ToolProcess(dir.path()).finish(limit);
   EXPECT_FALSE(run.overran) << "the tool blocked";
   return run;
 }
@@ -422,6 +422,27 @@ TEST(FileSystemFaults, ARegularOutputIsReplacedKeepingItsModeAndItsLink) {
   }
 }
 
+TEST(FileSystemFaults, ARunByRootKeepsTheOwnerAndGroupOfAReplacedFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  const uid_t someone = 65534;  // nobody, whether or not the system names it
+  TempDir dir;
+  ToolRun run = runShellOnSmall(
+      dir,
+      [&](const TempDir& d) {
+        writePreviousOutputs(d);
+        ASSERT_EQ(0, chown(d.file("repairedCards.txt").c_str(), someone, someone));
+        ASSERT_EQ(0, chmod(d.file("repairedCards.txt").c_str(), 04640));
+      },
+      "exec \"$TOOL\"");
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(SMALL.repaired, dir.read("repairedCards.txt"));
+  struct stat status;
+  ASSERT_EQ(0, stat(dir.file("repairedCards.txt").c_str(), &status));
+  EXPECT_EQ(someone, status.st_uid);
+  EXPECT_EQ(someone, status.st_gid);
+  EXPECT_EQ(04640u, status.st_mode & 07777) << "the set-user-ID bit survives the change of owner";
+}
+
 TEST(FileSystemFaults, AnOutputThatIsTheOtherOutputOrStandardOutputIsWrittenOnce) {
   const struct {
     const char* what;
@@ -549,6 +570,9 @@ TEST(FileSystemFaults, AnOutputThatMayNotBeWrittenIsKept) {
 // they differ from the previous outputs.
 const Deck HUGE(100000);
 const std::chrono::seconds KILL_DEADLINE(20);
+// What a whole run on HUGE may take in a build with sanitizers, on a busy
+// machine.
+const std::chrono::milliseconds HUGE_LIMIT = LIMIT * 10;
 
 // Runs the tool on HUGE in dir, which holds the previous outputs, and sends it
 // signal as soon as its temporary file for the repaired cards appears. True
@@ -561,13 +585,13 @@ bool killedWhileWritingRepaired(const TempDir& dir, int signal, ToolRun& run, pi
   ToolProcess tool(dir.path());
   pid = tool.pid();
   const std::string temporary = dir.file(".repairedCards.txt.restore-cards-tmp." + std::to_string(pid));
-  const auto deadline = std::chrono::steady_clock::now() + LIMIT * 10;
+  const auto deadline = std::chrono::steady_clock::now() + HUGE_LIMIT;
   struct stat status;
   while (stat(temporary.c_str(), &status) != 0 && tool.running() && std::chrono::steady_clock::now() < deadline) {
   }
   // Not once it has been reaped: the number may belong to another process.
   if (tool.running()) kill(pid, signal);
-  run = tool.finish(LIMIT * 10);
+  run = tool.finish(HUGE_LIMIT);
   EXPECT_FALSE(run.overran) << "the tool blocked";
   const std::string repaired = dir.read("repairedCards.txt");
   if (repaired == PREVIOUS) return true;
@@ -609,7 +633,7 @@ TEST(FileSystemFaults, ATemporaryFileLeftBySigkillIsRemovedByTheNextRun) {
     // through a link here would be, is left alone.
     const std::string live = ".repairedCards.txt.restore-cards-tmp." + std::to_string(getpid());
     dir.write(live, "being written\n");
-    ToolRun run = runBounded(dir);
+    ToolRun run = runBounded(dir, HUGE_LIMIT);
     EXPECT_EQ(0, run.status);
     EXPECT_EQ("", run.err);
     EXPECT_TRUE(same(HUGE.repaired, dir.read("repairedCards.txt")));

@@ -1,6 +1,7 @@
 // The file system and signals against the real binary, each case in a fresh
 // directory: outputs that are FIFOs, sockets, links to an input or to each
-// other, standard output, read-only, immutable or on a full disk; outputs
+// other, standard output, read-only, immutable or on a full disk (a small
+// file system mounted where that is allowed); outputs
 // replaced whole, keeping their mode and their links, or kept whole when a
 // write fails or a signal interrupts it, with no temporary file left; inputs
 // that cannot seek, fail at once or are swapped for a FIFO; a FIFO's reader
@@ -12,12 +13,14 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -516,6 +519,31 @@ TEST(FileSystemFaults, AWriteThatFailsPartWayLeavesThePreviousFiles) {
       "restore-cards: cannot write \"scrambledList.txt\": File too large\n",
       run.err);
   EXPECT_TRUE(same(report, run.out));
+  EXPECT_EQ(PREVIOUS, dir.read("repairedCards.txt"));
+  EXPECT_EQ(PREVIOUS, dir.read("scrambledList.txt"));
+  EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.path()));
+}
+
+TEST(FileSystemFaults, AFullDiskLeavesThePreviousFiles) {
+  // A file system of 300 KiB, which holds the cards (184,000 bytes) but not
+  // a replacement as large as well.
+  TempDir dir;
+  if (mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=300k") != 0) {
+    GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    const std::string& path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{dir.path()};
+  LARGE.writeTo(dir);
+  writePreviousOutputs(dir);
+  ToolRun run = runBounded(dir);
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(
+      "restore-cards: cannot write \"repairedCards.txt\": No space left on device\n"
+      "restore-cards: cannot write \"scrambledList.txt\": No space left on device\n",
+      run.err);
+  EXPECT_TRUE(same(LARGE.report, run.out));
   EXPECT_EQ(PREVIOUS, dir.read("repairedCards.txt"));
   EXPECT_EQ(PREVIOUS, dir.read("scrambledList.txt"));
   EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.path()));

@@ -1,12 +1,12 @@
 // The file system and signals against the real binary, each case in a fresh
 // directory: outputs that are FIFOs, sockets, links to an input or to each
 // other, standard output, read-only, immutable or on a full disk (a small
-// file system mounted where that is allowed); outputs
-// replaced whole, keeping their mode and their links, or kept whole when a
-// write fails or a signal interrupts it, with no temporary file left; inputs
-// that cannot seek, fail at once or are swapped for a FIFO; a FIFO's reader
-// that goes away; two runs in one directory. Every run is bounded by a time
-// limit, so a run that blocks fails its test instead of hanging it.
+// file system mounted where that is allowed); outputs replaced whole, keeping
+// their mode and their links, or kept whole when a write fails or a signal
+// interrupts it, with no temporary file left; inputs that cannot seek, fail at
+// once or are swapped for a FIFO; a FIFO's reader that goes away; two runs in
+// one directory. Every run is bounded by a time limit, so a run that blocks
+// fails its test instead of hanging it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>

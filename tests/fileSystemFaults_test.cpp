@@ -606,7 +606,8 @@ const std::chrono::milliseconds HUGE_LIMIT = LIMIT * 10;
 // signal as soon as its temporary file for the repaired cards appears. True
 // when the signal came while that file was being written: the previous
 // repaired cards are still in place. Otherwise the tool had renamed it
-// already, and the new file must be whole.
+// already, and the new file must be whole, or the file never appeared in
+// time.
 bool killedWhileWritingRepaired(const TempDir& dir, int signal, ToolRun& run, pid_t& pid) {
   HUGE.writeTo(dir);
   writePreviousOutputs(dir);
@@ -615,14 +616,16 @@ bool killedWhileWritingRepaired(const TempDir& dir, int signal, ToolRun& run, pi
   const std::string temporary = dir.file(".repairedCards.txt.restore-cards-tmp." + std::to_string(pid));
   const auto deadline = std::chrono::steady_clock::now() + HUGE_LIMIT;
   struct stat status;
-  while (stat(temporary.c_str(), &status) != 0 && tool.running() && std::chrono::steady_clock::now() < deadline) {
+  bool writing = false;
+  while (!writing && tool.running() && std::chrono::steady_clock::now() < deadline) {
+    writing = stat(temporary.c_str(), &status) == 0;
   }
   // Not once it has been reaped: the number may belong to another process.
   if (tool.running()) kill(pid, signal);
   run = tool.finish(HUGE_LIMIT);
   EXPECT_FALSE(run.overran) << "the tool blocked";
   const std::string repaired = dir.read("repairedCards.txt");
-  if (repaired == PREVIOUS) return true;
+  if (repaired == PREVIOUS) return writing;
   EXPECT_TRUE(same(HUGE.repaired, repaired)) << "neither the previous nor the whole new file";
   return false;
 }

@@ -25,7 +25,7 @@
 
 #include "benchRandom.h"
 #include "madeUpNames.h"
-#include "nameMatcher.h"
+#include "matching/acceptance.h"
 #include "shortPatternDistance.h"
 
 namespace {
@@ -36,7 +36,7 @@ const double POPULARITY_EXPONENT = 0.8;
 const double GARBAGE_SHARE = 0.05;
 
 // The largest distance the tool accepts for a name of this many bytes.
-int largestAccepted(std::size_t length) { return static_cast<int>(largestAcceptedDistance(length, 0.2675f)); }
+int largestAccepted(std::size_t length) { return static_cast<int>(largestAcceptedDistance(length)); }
 
 void writeFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

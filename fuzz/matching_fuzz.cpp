@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "fuzzCheck.h"
-#include "nameMatcher.h"
-#include "plainMatching.h"
+#include "matching/nameMatcher.h"
+#include "plain/plainMatching.h"
 #include "smallAlphabet.h"
 
 namespace {
 
-const float TOLERANCE = 0.2675f;
+const float TOLERANCE = ACCEPTED_EDITS_PER_BYTE;
 const std::size_t MAX_NAME = 100;
 const std::size_t MAX_LONG_NAME = 300;
 const int MAX_SEEDS = 6;

@@ -12,11 +12,12 @@
 #include "directoryLock.h"
 #include "helpMethods.h"
 #include "inputFile.h"
-#include "nameMatcher.h"
+#include "matching/acceptance.h"
+#include "matching/nameMatcher.h"
 #include "outputFile.h"
 
 restoreCards::restoreCards(std::string cardFileName, std::string referenceListName)
-    : L_TOLERANCE(0.2675f),
+    : L_TOLERANCE(ACCEPTED_EDITS_PER_BYTE),
       totalCardsAmount(0),
       repairedCardsAmount(0),
       fileName(std::move(cardFileName)),

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "boundedDistance.h"
-#include "plainMatching.h"
+#include "matching/boundedDistance.h"
+#include "plain/plainMatching.h"
 
 namespace {
 

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "plainMatching.h"
+#include "matching/acceptance.h"
+#include "plain/plainMatching.h"
 #include "runTool.h"
 
 namespace {
@@ -63,7 +64,7 @@ Expected expectedRun(const std::string& scrambled, const std::string& reference)
   for (const std::string& line : cards) {
     std::vector<std::string> fields = fieldsOf(line);
     e.scrambledList += cardListLine(fields);
-    const std::int64_t position = firstPassingPlain(fields[0], names, 0.2675f);
+    const std::int64_t position = firstPassingPlain(fields[0], names, ACCEPTED_EDITS_PER_BYTE);
     if (position >= 0) {
       const std::string& name = names[static_cast<std::size_t>(position)];
       e.out += "Repaired card: " + name + "\n";

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "nameMatcher.h"
-#include "plainMatching.h"
+#include "matching/nameMatcher.h"
+#include "plain/plainMatching.h"
 
 namespace {
 
-const float TOLERANCE = 0.2675f;
+const float TOLERANCE = ACCEPTED_EDITS_PER_BYTE;
 const NameMatcher::Lookup LOOKUPS[] = {NameMatcher::Lookup::ANY, NameMatcher::Lookup::SCAN,
                                        NameMatcher::Lookup::PIECES, NameMatcher::Lookup::COUNTS};
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "nameSignature.h"
-#include "plainMatching.h"
+#include "matching/nameSignature.h"
+#include "plain/plainMatching.h"
 
 namespace {
 

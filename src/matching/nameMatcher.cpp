@@ -101,22 +101,6 @@ std::size_t bitLength(std::size_t n) {
 
 }  // namespace
 
-std::int64_t largestAcceptedDistance(std::size_t nameLength, float tolerance) {
-  const float threshold = static_cast<float>(static_cast<float>(nameLength) * tolerance);
-  auto accepted = [threshold](std::int64_t distance) {
-    return static_cast<float>(distance) < threshold;
-  };
-  // accepted() is monotone in distance: find its last true value by bisection
-  // between a passing lo (-1 stands for "none") and a failing hi.
-  std::int64_t lo = -1;
-  std::int64_t hi = static_cast<std::int64_t>(std::max(threshold, 0.0f)) + 1;
-  while (hi - lo > 1) {
-    std::int64_t mid = lo + (hi - lo) / 2;
-    (accepted(mid) ? lo : hi) = mid;
-  }
-  return lo;
-}
-
 NameMatcher::NameMatcher(const std::vector<std::string>& referenceNames, float maxShare, Lookup allowed)
     : names(referenceNames), tolerance(maxShare), lookup(allowed) {
   for (std::size_t id = 0; id < std::min(names.size(), FIRST_NAMES); ++id) {

@@ -14,18 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "acceptance.h"
 #include "boundedDistance.h"
 #include "distinctNames.h"
 #include "gramCounts.h"
 #include "nameSignature.h"
 #include "pieceChoice.h"
 #include "referenceIndex.h"
-
-// Largest edit distance d accepted for a name of nameLength bytes, that is the
-// largest d with float(d) < float(float(nameLength) * tolerance); -1 when not
-// even 0 passes (an empty name). Derived from that very comparison, so the
-// single-precision rounding of large lengths is honoured.
-std::int64_t largestAcceptedDistance(std::size_t nameLength, float tolerance);
 
 // Answers, for card names, the first reference name within the name's limit.
 // Keeps scratch space and what it learnt between calls, so one matcher serves

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<std::string> referenceList = readReferenceNames("reference.txt");
-  const NameMatcher matcher(referenceList, ACCEPTED_EDITS_PER_BYTE);
+  NameMatcher matcher(referenceList, ACCEPTED_EDITS_PER_BYTE);
 
   std::unordered_map<std::string, std::int64_t> decided;
   std::string out;

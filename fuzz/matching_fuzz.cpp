@@ -1,6 +1,9 @@
-// Fuzzes NameMatcher against the plain first-fit walk, firstPassingPlain:
-// every lookup the matcher has (its own choice, and each one pinned), one
-// name at a time and all at once. The reference list is grown from a few
+// Fuzzes NameMatcher against the plain first-fit walk, firstPassingPlain, on
+// the tool's route (first names, then the planner's choice), on the same
+// route with every index built at once, weighing never paused and batches of
+// a few names, and with each lookup wherever it fits after the first names;
+// one name at a time and all at once, with the wide steps on or off as the
+// input says. The reference list is grown from a few
 // fuzzed names by near copies, so it is long enough for the indexes and most
 // names lie within reach of each other's length; card names are near copies
 // too, so the answers sit at the edge of the limit instead of far beyond it.
@@ -70,13 +73,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& cardName : cardNames) expected.push_back(firstPassingPlain(cardName, names, TOLERANCE));
   const std::vector<std::string_view> views(cardNames.begin(), cardNames.end());
 
-  for (const NameMatcher::Lookup lookup : {NameMatcher::Lookup::ANY, NameMatcher::Lookup::SCAN,
-                                           NameMatcher::Lookup::PIECES, NameMatcher::Lookup::COUNTS}) {
+  NameMatcher::Options tool;
+  tool.wideSteps = input.ConsumeBool();
+  NameMatcher::Options eager = tool;
+  eager.planner.buildAtOnce = true;
+  eager.planner.keepWeighing = true;
+  eager.piecesBatch = 8;
+  std::vector<NameMatcher::Options> routes{tool, eager};
+  for (const Lookup force : {Lookup::SCAN, Lookup::PIECES, Lookup::COUNTS}) {
+    routes.push_back(eager);
+    routes.back().force = force;
+  }
+  for (const NameMatcher::Options& options : routes) {
     // One matcher answers every card, as in a run: whatever it keeps between
     // questions must not leak from one card into the next.
-    const NameMatcher oneByOne(names, TOLERANCE, lookup);
+    NameMatcher oneByOne(names, TOLERANCE, options);
     for (std::size_t i = 0; i < cardNames.size(); ++i) FUZZ_CHECK(oneByOne.firstPassing(cardNames[i]) == expected[i]);
-    FUZZ_CHECK(NameMatcher(names, TOLERANCE, lookup).firstPassingEach(views) == expected);
+    NameMatcher allAtOnce(names, TOLERANCE, options);
+    FUZZ_CHECK(allAtOnce.firstPassingEach(views) == expected);
   }
   return 0;
 }

@@ -69,7 +69,7 @@ void restoreCards::readReference() {
 }
 
 void restoreCards::restoreIndividualCards() {
-  const NameMatcher matcher(referenceList, L_TOLERANCE);
+  NameMatcher matcher(referenceList, L_TOLERANCE);
   std::string line;  // reused: one allocation for all report lines
   // The names point into cardList, which stays unchanged meanwhile.
   matcher.answerInOrder(

@@ -18,12 +18,9 @@
 #include "matching/acceptance.h"
 #include "plain/plainMatching.h"
 #include "runTool.h"
+#include "testSupport.h"
 
 namespace {
-
-std::string counts(std::size_t scrambled, std::size_t repaired) {
-  return "scrambled cards: " + std::to_string(scrambled) + "\nrepaired cards: " + std::to_string(repaired) + "\n";
-}
 
 // std::getline already follows the line rule: only a newline ends a line and
 // a final newline opens no further one.

@@ -4,9 +4,13 @@
 // Only names that provably cannot pass are skipped (by length, by byte counts,
 // by pieces or gram counts looked up in an index); every answer is verified
 // by an exact bounded distance. Pure: no I/O, no printing.
+//
+// The coordinator of the matching parts: the first names (firstNames.h), the
+// tables of the whole list (referenceTables.h), the planner (planner.h), the
+// lookups (lengthScan.h, pieceLookup.h, countsLookup.h) and the verifier
+// (verifier.h). ARCHITECTURE.md maps them.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,34 +19,63 @@
 #include <vector>
 
 #include "acceptance.h"
-#include "boundedDistance.h"
+#include "costModel.h"
+#include "countsLookup.h"
 #include "distinctNames.h"
-#include "gramCounts.h"
-#include "nameSignature.h"
+#include "firstNames.h"
+#include "lengthScan.h"
 #include "pieceChoice.h"
-#include "referenceIndex.h"
+#include "pieceLookup.h"
+#include "planner.h"
+#include "query.h"
+#include "referenceTables.h"
+#include "verifier.h"
+
+// How the matcher goes about it; the tool uses the defaults, tests and
+// fuzzers set them to take every part of the route on small lists. Every
+// setting gives the same answers.
+struct MatcherOptions {
+  Planner::Policy planner;
+  // false verifies one name at a time even where the processor has the
+  // wide steps.
+  bool wideSteps = true;
+  // Postings at which a batch of piece lookups ends (costModel.h).
+  std::uint64_t piecesBatch = costModel::PIECES_BATCH;
+  // NONE: the planner chooses each lookup. SCAN, PIECES or COUNTS: that
+  // lookup serves every name it fits, after the first names, as the
+  // planner's choice would; its index is built at once.
+  Lookup force = Lookup::NONE;
+};
+
+// How many card names each lookup has answered so far, and in how many
+// batches the piece lookups went: what tests check to know that a route was
+// taken.
+struct LookupsTaken {
+  std::uint64_t firstNames = 0;
+  std::uint64_t scans = 0;
+  std::uint64_t pieces = 0;
+  std::uint64_t counts = 0;
+  std::uint64_t pieceBatches = 0;
+};
 
 // Answers, for card names, the first reference name within the name's limit.
-// Keeps scratch space and what it learnt between calls, so one matcher serves
-// one caller at a time.
+// Learns as it answers (what the lookups cost, which indexes pay) and keeps
+// scratch space between calls, so one matcher serves one caller at a time.
 class NameMatcher {
  public:
-  // Which lookups may serve a card name: by default the matcher chooses by
-  // cost; the tests and fuzzers pin each one, wherever it fits, to check it
-  // against the plain walk. Every choice gives the same answers.
-  enum class Lookup { ANY, SCAN, PIECES, COUNTS };
+  using Options = MatcherOptions;
 
   // Keeps a reference to names, which must outlive the matcher unchanged.
-  NameMatcher(const std::vector<std::string>& names, float tolerance, Lookup lookup = Lookup::ANY);
+  NameMatcher(const std::vector<std::string>& names, float tolerance, Options options = Options());
 
   // Position in names of the first name whose distance to cardName is at most
   // largestAcceptedDistance(cardName.size(), tolerance), or -1 when none is.
-  std::int64_t firstPassing(std::string_view cardName) const;
+  std::int64_t firstPassing(std::string_view cardName);
 
   // firstPassing of each card name, in order. Much faster per name for many
   // names: the index is walked one list at a time for all the names that
   // need it, instead of name by name all over memory.
-  std::vector<std::int64_t> firstPassingEach(const std::vector<std::string_view>& cardNames) const;
+  std::vector<std::int64_t> firstPassingEach(const std::vector<std::string_view>& cardNames);
 
   // Calls answer(i, firstPassing(nameOf(i))) for i = 0, 1, ... count - 1, in
   // that order. Each distinct name is matched once, and names are matched a
@@ -50,167 +83,46 @@ class NameMatcher {
   // matched, so a caller that reports them shows progress. The views nameOf
   // returns must stay valid until the call returns.
   template <typename NameOf, typename Answer>
-  void answerInOrder(std::size_t count, NameOf&& nameOf, Answer&& answer) const;
+  void answerInOrder(std::size_t count, NameOf&& nameOf, Answer&& answer);
+
+  const LookupsTaken& taken() const { return lookupsTaken; }
 
  private:
-  enum class Route { NONE, SCAN, PIECES, COUNTS };
-  struct Query {
-    std::string_view name;
-    std::int64_t limit;
-    std::uint64_t signature;
-    // The names before this position were tried already, by
-    // settledByTheFirstNames().
-    std::uint32_t tried;
-    Route route;
-    // Names of a length within reach, and about what a scan of them costs.
-    std::size_t window;
-    std::uint64_t scanCost;
-    // Postings of the chosen pigeonhole pieces (PIECES only), which are
-    // the limit + 1 from queryPieces[firstPiece] on.
-    std::uint64_t pieceCost;
-    std::size_t firstPiece;
-    // Whether the gram counts would serve it (their build waits for such
-    // names to have cost enough in scans).
-    bool wantsCounts;
-  };
-
-  // A piece of a name of a batch to look up: in which bucket, at which byte.
-  struct Task {
-    std::uint32_t query;  // within the batch
-    std::uint32_t bucket;
-    std::size_t at;
-  };
-
-  bool settledByTheFirstNames(std::string_view cardName, std::int64_t limit, std::int64_t& answer) const;
-  void prepare() const;
-  Query makeQuery(std::string_view cardName, std::uint32_t tried) const;
-  void chooseRoute(Query& query) const;
-  void pinRoute(Query& query) const;
+  void answerPieceBatch(const std::vector<Query>& queries, std::vector<std::int64_t>& found);
+  void prepare();
+  Query makeQuery(std::string_view cardName);
+  Planner::Offer offerOf(const Query& query) const;
   bool piecesFit(const Query& query) const;
   bool countsFit(const Query& query) const;
-  void keepPieces(Query& query) const;
-  void buildIndex() const;
-  void buildIndexOrScan(std::vector<Query>& queries) const;
-  bool useGramCounts() const;
-  bool countsPay(Query& query) const;
-  std::uint64_t estimatedCountCost(const Query& query) const;
-  std::int64_t scanLengths(const Query& query) const;
-  std::int64_t answerByCounts(const Query& query) const;
-  void answerByPieces(const std::vector<Query>& queries, const std::vector<std::uint32_t>& batch,
-                      std::vector<std::int64_t>& found) const;
-  void collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag) const;
-  std::int64_t firstVerified(const Query& query, const std::uint32_t* first, const std::uint32_t* last) const;
-  void assignPattern(std::string_view cardName) const;
-
-  // Verifies names for one card name in groups that the pattern computes
-  // together; the caller adds names in the order it walks them.
-  class Verifier {
-   public:
-    Verifier(const NameMatcher& matcher, std::string_view cardName, std::int64_t limit);
-    // Adds a name; once the group is full, returns the least position of
-    // those in it that pass, or NO_NAME.
-    std::uint32_t add(std::uint32_t id, std::string_view text);
-    // The same for the names added since the last full group.
-    std::uint32_t flush();
-
-   private:
-    const NameMatcher& matcher;
-    std::string_view cardName;
-    std::int64_t limit;
-    std::size_t fullGroup;
-    // The first name of a walk is verified alone: where it answers most
-    // card names (lists of near duplicates), no group is paid for.
-    std::size_t groupSize = 1;
-    bool atWalkStart = true;
-    std::size_t count = 0;
-    std::array<std::uint32_t, LevenshteinPattern::LANES> ids{};
-    std::array<std::string_view, LevenshteinPattern::LANES> texts{};
-  };
-  std::string_view nameOf(std::uint32_t id) const;
+  const PieceChoice& gramTally();
+  std::uint64_t choosePieces(const Query& query);
+  std::uint64_t estimatedCountCost(const Query& query);
+  bool countsPay(Query& query);
+  void buildIndexOrScan(std::vector<Query>& queries);
+  std::int64_t scanOrCount(Query& query);
+  std::int64_t answerByCounts(const Query& query);
+  std::vector<std::int64_t> walkPlainly(const std::vector<std::string_view>& cardNames) const;
 
   const std::vector<std::string>& names;
   float tolerance;
-  Lookup lookup;
-  std::vector<std::uint64_t> firstSignatures;
-  // The first names as patterns, those of up to 64 bytes.
-  std::vector<LevenshteinPattern> firstPatterns;
-
-  // The tables of the whole list, built on first need.
-  mutable bool tablesBuilt = false;
-  mutable std::vector<std::uint64_t> signatures;
-  // The length of each name, in file order, for walks in that order.
-  mutable std::vector<std::uint32_t> lengthOf;
-  // The names of up to 255 bytes, one after the other: names[i] is
-  // packedNames[packedStart[i] .. packedStart[i + 1]).
-  mutable std::string packedNames;
-  mutable std::vector<std::size_t> packedStart;
-  // Positions of the names ordered by length, then by position; the names of
-  // length distinctLengths[i] are byLength[lengthStart[i] .. lengthStart[i + 1]).
-  mutable std::vector<std::uint32_t> byLength;
-  mutable std::vector<std::size_t> distinctLengths;
-  mutable std::vector<std::size_t> lengthStart;
-
-  // Each index is built on first need, once the scans it would have spared
-  // have cost about as much as building it.
-  mutable std::size_t bigramNameLength = 0;
-  mutable double meanLength = 1.0;
-  mutable std::uint64_t indexCost = 0;
-  mutable std::uint64_t gramCountsCost = 0;
-  mutable std::uint64_t tallyCost = 0;
-  mutable std::uint64_t scannedForTally = 0;
-  mutable std::uint64_t scannedForIndex = 0;
-  mutable std::uint64_t scannedForGramCounts = 0;
-  mutable std::unique_ptr<PieceChoice> pieceChoice;
-  mutable std::unique_ptr<ReferenceIndex> index;
-  mutable std::unique_ptr<GramCounts> gramCounts;
-  // What the gram counts achieved so far for card names of each bit length:
-  // once they leave too much of the window to verify, such names are scanned.
-  struct CountsRecord {
-    std::uint64_t queries = 0;
-    std::uint64_t window = 0;
-    std::uint64_t survivors = 0;
-  };
-  mutable CountsRecord countsRecord[64];
-  // Weighing a lookup for a card name costs a few distances. Where it has
-  // chosen nothing for card names of a bit length WEIGHING_TRIAL times in a
-  // row, the next ones skip it, as many as there were misses, so a lookup
-  // that never pays is weighed for few names and one that starts to pay is
-  // found again.
-  class Weighing {
-   public:
-    bool due();
-    void note(bool chosen);
-
-   private:
-    std::uint64_t misses = 0;
-    std::uint64_t skips = 0;
-  };
-  mutable Weighing pieceWeighing[64];
-  mutable Weighing countWeighing[64];
-  // How often the signature ruled out a name in scans of card names of each
-  // bit length: where it rarely does, a scan tests only a sample of names.
-  struct SignatureRecord {
-    std::uint64_t tests = 0;
-    std::uint64_t rejections = 0;
-  };
-  mutable SignatureRecord signatureRecord[64];
-  // What scanLengths has examined, in the units of Query::scanCost.
-  mutable std::uint64_t scanWork = 0;
-
-  mutable LevenshteinPattern pattern;
-  // The card name pattern holds, while patternHeld.
-  mutable std::string_view patternName;
-  mutable bool patternHeld = false;
-  mutable std::vector<ReferenceIndex::Piece> pieces;
-  mutable std::vector<Task> tasks;
-  mutable std::vector<std::size_t> cursors;
-  mutable std::vector<std::uint64_t> tallies;
-  mutable std::vector<ReferenceIndex::Piece> queryPieces;
-  mutable std::vector<std::uint64_t> candidates;
+  Options options;
+  FirstNames firstNames;
+  Patterns patterns;
+  // Built for the first card name the first names leave open.
+  std::unique_ptr<ReferenceTables> tables;
+  std::unique_ptr<Planner> planner;
+  // The tally of grams that the pieces are chosen by, built when the
+  // planner first weighs a lookup.
+  std::unique_ptr<PieceChoice> tally;
+  LengthScan scan;
+  PieceLookup pieceLookup;
+  CountsLookup countsLookup;
+  std::vector<std::uint64_t> gramTallies;
+  LookupsTaken lookupsTaken;
 };
 
 template <typename NameOf, typename Answer>
-void NameMatcher::answerInOrder(std::size_t count, NameOf&& nameOf, Answer&& answer) const {
+void NameMatcher::answerInOrder(std::size_t count, NameOf&& nameOf, Answer&& answer) {
   // A chunk also ends after about 1 MB of new names, so that long names,
   // which take longest, still show progress.
   const std::size_t CHUNK_CARDS = 16384;

@@ -366,6 +366,14 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<const char*, std::function<Workload(const std::string&)>>> workloads = {
       {"deck", [&](const std::string&) { return Workload{drawCards(names, 100, SEED + 1), names}; }},
       {"collection", [&](const std::string&) { return Workload{drawCards(names, 100000, SEED + 2), names}; }},
+      // The first 600 cards of collection: few enough for the baseline to
+      // run on them whole in seconds, enough for the tool to build the piece
+      // index and take its batches, as on the whole collection (CI's run).
+      {"collection-slice", [&](const std::string&) {
+         Workload w{drawCards(names, 100000, SEED + 2), names};
+         w.cards.resize(600);
+         return w;
+       }},
       {"collection-3k", [&](const std::string&) { return Workload{drawCards(names3k, 100000, SEED + 3), names3k}; }},
       {"million", [&](const std::string&) { return Workload{drawCards(names, 1000000, SEED + 4), names}; }},
       {"misses", [&](const std::string&) { return misses(names); }},

@@ -145,9 +145,13 @@ TEST(Distance, LongTextsWithinAndBeyondTheBound) {
 // patterns on both sides of the one-word limit (64 bytes sets the top bit).
 TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
   std::mt19937 rng(20261221);
-  auto randomText = [&](std::size_t length, int alphabet) { return ::randomText(rng, length, firstLetters(alphabet)); };
+  auto randomText = [&](std::size_t length, int alphabet) {
+    return ::randomText(rng, length, firstLetters(alphabet));
+  };
   std::vector<LevenshteinPattern::Steps> steps{LevenshteinPattern::Steps::ONE_BY_ONE};
-  if (LevenshteinPattern::wideStepsSupported() && wideStepsInTests()) steps.push_back(LevenshteinPattern::Steps::WIDE);
+  if (LevenshteinPattern::wideStepsSupported() && wideStepsInTests()) {
+    steps.push_back(LevenshteinPattern::Steps::WIDE);
+  }
   LevenshteinPattern pattern;
   for (int round = 0; round < 600; ++round) {
     const int alphabet = 2 + static_cast<int>(rng() % 3);

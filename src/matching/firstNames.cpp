@@ -6,7 +6,9 @@
 
 FirstNames::FirstNames(const std::vector<std::string>& referenceNames, std::size_t firstCount)
     : names(referenceNames) {
-  for (std::size_t id = 0; id < std::min(names.size(), firstCount); ++id) signatures.push_back(nameSignature(names[id]));
+  for (std::size_t id = 0; id < std::min(names.size(), firstCount); ++id) {
+    signatures.push_back(nameSignature(names[id]));
+  }
 }
 
 bool FirstNames::settle(std::string_view cardName, std::int64_t limit, Patterns& patterns,

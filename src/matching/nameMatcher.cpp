@@ -66,6 +66,8 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
 }
 
 void NameMatcher::answerPieceBatch(const std::vector<Query>& queries, std::vector<std::int64_t>& found) {
+  // No tables, no batch: every name so far was settled by the first names.
+  if (!tables) return;
   if (pieceLookup.answerBatch(queries, *tables, patterns, found)) ++lookupsTaken.pieceBatches;
 }
 

@@ -15,8 +15,8 @@
 
 class FirstNames {
  public:
-  // Keeps a reference to names, which must outlive it unchanged.
-  FirstNames(const std::vector<std::string>& names, std::size_t count);
+  // The first firstCount of referenceNames, which must outlive it unchanged.
+  FirstNames(const std::vector<std::string>& referenceNames, std::size_t firstCount);
 
   // How many names it walks: the positions before this are tried.
   std::size_t count() const { return signatures.size(); }

@@ -65,8 +65,9 @@ class NameMatcher {
  public:
   using Options = MatcherOptions;
 
-  // Keeps a reference to names, which must outlive the matcher unchanged.
-  NameMatcher(const std::vector<std::string>& names, float tolerance, Options options = Options());
+  // Keeps a reference to referenceNames, which must outlive the matcher
+  // unchanged; maxShare is the tolerance of largestAcceptedDistance.
+  NameMatcher(const std::vector<std::string>& referenceNames, float maxShare, Options choices = Options());
 
   // Position in names of the first name whose distance to cardName is at most
   // largestAcceptedDistance(cardName.size(), tolerance), or -1 when none is.

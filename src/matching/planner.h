@@ -38,7 +38,7 @@ class Planner {
   // From the list's bytes, piece index postings and grams.
   static BuildCosts buildCosts(std::uint64_t bytes, std::uint64_t postings, std::uint64_t grams);
 
-  Planner(BuildCosts builds, Policy policy);
+  Planner(BuildCosts buildCosts, Policy choices);
 
   // What the planner is told of a card name.
   struct Offer {

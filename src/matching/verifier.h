@@ -30,7 +30,7 @@ class Patterns {
 
   // Forgets the card name held, whose text may be gone.
   void forget() { held = false; }
-  const LevenshteinPattern& of(std::string_view cardName);
+  const LevenshteinPattern& of(std::string_view name);
   // The pattern of first name id, or null where there is none.
   const LevenshteinPattern* ofFirstName(std::uint32_t id, std::size_t length) const;
   bool wideSteps() const { return wide; }
@@ -46,7 +46,9 @@ class Patterns {
 
 class Verifier {
  public:
-  Verifier(Patterns& patterns, std::string_view cardName, std::int64_t limit);
+  // Verifies names against name within maxDistance edits, with the patterns
+  // of shared.
+  Verifier(Patterns& shared, std::string_view name, std::int64_t maxDistance);
   // Adds a name; once the group is full, returns the least position of
   // those in it that pass, or NO_NAME.
   std::uint32_t add(std::uint32_t id, std::string_view text);

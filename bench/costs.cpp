@@ -75,7 +75,7 @@ int main() {
   row("INDEX_BUILD_COST", costModel::INDEX_BUILD_COST, index, "building the piece index, per posting");
 
   const double grams = bestNanoseconds(static_cast<double>(tables.gramCount()), [&] {
-    const GramCounts built(names);
+    GramCounts built(names);
     sink = built.countCost(card, 2);
   });
   row("GRAM_COUNTS_BUILD_COST", costModel::GRAM_COUNTS_BUILD_COST, grams, "building the gram counts, per gram");

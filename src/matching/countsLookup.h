@@ -22,7 +22,7 @@ class CountsLookup {
   void build(const std::vector<std::string>& names);
 
   // About how many postings counting the query's grams reads.
-  std::uint64_t countCost(const Query& query) const;
+  std::uint64_t countCost(const Query& query);
 
   // The first name at or after query.tried within query.limit, or -1; the
   // number of candidates counting left is then lastCandidates().

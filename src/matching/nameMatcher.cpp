@@ -144,7 +144,7 @@ bool NameMatcher::countsFit(const Query& query) const {
 }
 
 // Built for the first name the planner weighs a lookup for.
-const PieceChoice& NameMatcher::gramTally() {
+PieceChoice& NameMatcher::gramTally() {
   if (!tally) tally = std::make_unique<PieceChoice>(names, tables->bigramNameLength());
   return *tally;
 }

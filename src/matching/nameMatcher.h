@@ -95,7 +95,7 @@ class NameMatcher {
   Planner::Offer offerOf(const Query& query) const;
   bool piecesFit(const Query& query) const;
   bool countsFit(const Query& query) const;
-  const PieceChoice& gramTally();
+  PieceChoice& gramTally();
   std::uint64_t choosePieces(const Query& query);
   std::uint64_t estimatedCountCost(const Query& query);
   bool countsPay(Query& query);

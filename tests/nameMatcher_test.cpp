@@ -299,6 +299,21 @@ TEST(NameMatcher, LongNamesAgreeWithThePlainWalk) {
   expectPlainAnswers(references, cardNamesNear(references, 120, TOLERANCE, random, madeUpName, 260), TOLERANCE);
 }
 
+// A list whose longest name is far longer than the list is long: the names
+// are ordered by length with a comparison sort instead of a count per
+// length, and the scan walks lengths far apart.
+TEST(NameMatcher, AFewVeryLongNamesAmongShortOnesAgreeWithThePlainWalk) {
+  Mutator random(13);
+  SyllableNames madeUpName(random);
+  std::vector<std::string> references;
+  for (int i = 0; i < 60; ++i) references.push_back(madeUpName(10 + random.below(10)));
+  references.insert(references.begin() + 20, madeUpName(1500));
+  references.insert(references.begin() + 40, random.edited(references[20], 30, 4));
+  std::vector<std::string> cardNames = cardNamesNear(references, 60, TOLERANCE, random, madeUpName, 30);
+  cardNames.push_back(random.edited(references[20], 200, 4));
+  expectPlainAnswers(references, cardNames, TOLERANCE);
+}
+
 // Edits bunched at the front shift every piece and gram of the rest by the
 // whole limit, to the very edge of the positions an index lookup must
 // cover: the card name is a reference name with its first limit bytes cut

@@ -28,7 +28,8 @@ ReferenceTables::ReferenceTables(const std::vector<std::string>& names, float to
   std::iota(namesByLength.begin(), namesByLength.end(), 0);
   std::size_t longest = 0;
   for (const std::string& name : names) longest = std::max(longest, name.size());
-  // A counting sort where the lengths are few, as they mostly are.
+  // A counting sort where its table, one count per length up to the longest,
+  // is at most about four per name: then it costs less than comparing.
   if (longest <= 4 * names.size() + 256) {
     namesByLength = countingSort(namesByLength, longest + 1, [&names](std::uint32_t id) { return names[id].size(); });
   } else {

@@ -1,10 +1,14 @@
 // The cost model the planner (planner.h) chooses lookups by: what each step
 // of a lookup costs, in about nanoseconds, and the thresholds that turn those
-// costs into choices. The unit costs were timed on the benchmark workloads
-// (bench/run.sh) on the development machine, a 15-core x86-64 with AVX2;
-// `bench-costs` (bench/costs.cpp) times them again on the machine at hand and
-// prints them beside these values. Only speed depends on them: every choice
-// gives the same answers.
+// costs into choices. The unit costs come from timings on the benchmark
+// workloads (bench/run.sh); `bench-costs` (bench/costs.cpp) times them again
+// on the machine at hand and prints them beside these values. On the
+// benchmark machine (AMD EPYC, 15 cores, AVX2) it measured, on 2026-12-21:
+// a signature test 3.4, the index 34 per posting, the gram counts 27 per
+// gram, the tally 2.4 per byte, a distance 15 to 150 up to 64 bytes and
+// 800 to 7,100 from 100 to 1,000 bytes. What the planner needs is their
+// ratios, which hold better than the figures. Only speed depends on them:
+// every choice gives the same answers.
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -47,11 +51,10 @@ inline std::uint64_t scannedPairCost(std::size_t n, std::size_t k) {
 // A card name is first tried against this many names at the top of the list,
 // in file order, before any table of the whole list is built: lists of near
 // copies and tiny alphabets end there (the near-duplicates and alphabet-2
-// workloads), at the price of eight distances for the others.
+// workloads), at the price of at most eight distances for the others.
 inline constexpr std::size_t FIRST_NAMES = 8;
-// A window of at most this many names is scanned: weighing a lookup costs
-// about three distances and looking one up some dozens, more than scanning
-// 32 short names, of which the signature rules out most.
+// A window of at most this many names is scanned: cheaper than any lookup,
+// by the timings on the benchmark workloads.
 inline constexpr std::size_t SMALL_RANGE = 32;
 // Misses in a row after which weighing a lookup is skipped for a while: a
 // weighing costs about three distances of a short name and a lookup spares a
@@ -71,8 +74,8 @@ inline constexpr std::uint64_t SIGNATURE_SAMPLE = 16;
 // costs more than the counting spares.
 inline constexpr std::uint64_t COUNTS_TRIAL = 16;
 inline constexpr std::uint64_t COUNTS_SHARE = 3;
-// Counting grams is taken where it costs less than half the scan (counted
-// postings are read at random, the scan's names in order).
+// Counting grams is taken only where it costs less than half the scan: its
+// estimate leaves out verifying the candidates it leaves.
 inline constexpr std::uint64_t COUNTS_SPEEDUP = 2;
 // The candidates of the card names looked up together take 16 bytes each: a
 // batch ends when their estimate reaches this, which bounds the memory

@@ -35,7 +35,7 @@ std::vector<std::int64_t> NameMatcher::firstPassingEach(const std::vector<std::s
       ++lookupsTaken.firstNames;
       continue;
     }
-    prepare();
+    buildTables();
     queries.push_back(makeQuery(cardNames[i]));
     asked.push_back(i);
   }
@@ -83,7 +83,9 @@ std::vector<std::int64_t> NameMatcher::walkPlainly(const std::vector<std::string
   return answers;
 }
 
-void NameMatcher::prepare() {
+// The tables of the whole list and the planner that prices lookups on them,
+// built for the first card name the first names leave open.
+void NameMatcher::buildTables() {
   if (tables) return;
   tables = std::make_unique<ReferenceTables>(names, tolerance);
   planner = std::make_unique<Planner>(

@@ -90,7 +90,7 @@ class NameMatcher {
 
  private:
   void answerPieceBatch(const std::vector<Query>& queries, std::vector<std::int64_t>& found);
-  void prepare();
+  void buildTables();
   Query makeQuery(std::string_view cardName);
   Planner::Offer offerOf(const Query& query) const;
   bool piecesFit(const Query& query) const;

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "plainMatching.h"
+#include "matching/acceptance.h"
+#include "plain/plainMatching.h"
 
 namespace {
 
-const float L_TOLERANCE = 0.2675f;
+const float L_TOLERANCE = ACCEPTED_EDITS_PER_BYTE;
 
 struct Card {
   std::string fields[5];  // name, mana, cmc, type, count

@@ -13,7 +13,7 @@
 
 #include "benchInputs.h"
 #include "cardLines.h"
-#include "nameMatcher.h"
+#include "matching/nameMatcher.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<std::string> referenceList = readReferenceNames("reference.txt");
-  const NameMatcher matcher(referenceList, 0.2675f);
+  NameMatcher matcher(referenceList, ACCEPTED_EDITS_PER_BYTE);
 
   std::unordered_map<std::string, std::int64_t> decided;
   std::string out;

@@ -25,7 +25,7 @@
 
 #include "benchRandom.h"
 #include "madeUpNames.h"
-#include "nameMatcher.h"
+#include "matching/acceptance.h"
 #include "shortPatternDistance.h"
 
 namespace {
@@ -36,7 +36,7 @@ const double POPULARITY_EXPONENT = 0.8;
 const double GARBAGE_SHARE = 0.05;
 
 // The largest distance the tool accepts for a name of this many bytes.
-int largestAccepted(std::size_t length) { return static_cast<int>(largestAcceptedDistance(length, 0.2675f)); }
+int largestAccepted(std::size_t length) { return static_cast<int>(largestAcceptedDistance(length)); }
 
 void writeFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -366,6 +366,14 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<const char*, std::function<Workload(const std::string&)>>> workloads = {
       {"deck", [&](const std::string&) { return Workload{drawCards(names, 100, SEED + 1), names}; }},
       {"collection", [&](const std::string&) { return Workload{drawCards(names, 100000, SEED + 2), names}; }},
+      // The first 600 cards of collection: few enough for the baseline to
+      // run on them whole in seconds, enough for the tool to build the piece
+      // index and take its batches, as on the whole collection (CI's run).
+      {"collection-slice", [&](const std::string&) {
+         Workload w{drawCards(names, 100000, SEED + 2), names};
+         w.cards.resize(600);
+         return w;
+       }},
       {"collection-3k", [&](const std::string&) { return Workload{drawCards(names3k, 100000, SEED + 3), names3k}; }},
       {"million", [&](const std::string&) { return Workload{drawCards(names, 1000000, SEED + 4), names}; }},
       {"misses", [&](const std::string&) { return misses(names); }},

@@ -19,12 +19,13 @@
 
 #include "benchInputs.h"
 #include "benchOutputs.h"
-#include "boundedDistance.h"
-#include "nameMatcher.h"
+#include "matching/acceptance.h"
+#include "matching/boundedDistance.h"
+#include "matching/acceptance.h"
 
 namespace {
 
-const float L_TOLERANCE = 0.2675f;
+const float L_TOLERANCE = ACCEPTED_EDITS_PER_BYTE;
 
 // Position of the first reference name within the name's limit, or -1.
 std::int64_t firstPassing(std::string_view name, const std::vector<std::string>& referenceList,

@@ -36,7 +36,7 @@ source "$(dirname "$0")/lib.sh"
 
 RUNS=5
 SLICE=1000
-WORKLOADS=(deck collection collection-3k million misses long huge-pair)
+WORKLOADS=(deck collection-slice collection collection-3k million misses long huge-pair)
 SWEEP=(sweep-40 sweep-60 sweep-100 sweep-200 sweep-300 sweep-1000)
 ADVERSARIAL=(few-letters near-duplicates alphabet-2 alphabet-8 wide-name)
 WORKLOADS+=("${SWEEP[@]}" "${ADVERSARIAL[@]}")
@@ -75,7 +75,7 @@ TARGET_MISSED=0
 # of 1 MB names: the answer is known by construction and checked instead).
 baselineMode() {
   case $1 in
-    deck | long) echo whole ;;
+    deck | collection-slice | long) echo whole ;;
     million) echo slice:500001 ;;
     huge-pair) echo none ;;
     *) echo slice:1 ;;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzzCheck.h"
-#include "nameMatcher.h"
-#include "plainMatching.h"
+#include "matching/boundedDistance.h"
+#include "plain/plainMatching.h"
 #include "smallAlphabet.h"
 
 namespace {

@@ -1,11 +1,16 @@
-// Fuzzes NameMatcher against the plain first-fit walk, firstPassingPlain:
-// every lookup the matcher has (its own choice, and each one pinned), one
-// name at a time and all at once. The reference list is grown from a few
-// fuzzed names by near copies, so it is long enough for the indexes and most
-// names lie within reach of each other's length; card names are near copies
-// too, so the answers sit at the edge of the limit instead of far beyond it.
+// Fuzzes NameMatcher against the plain first-fit walk, firstPassingPlain, on
+// the tool's route (first names, then the planner's choice), on the same
+// route with every index built at once, weighing never paused and batches of
+// a few names, and with each lookup wherever it fits after the first names;
+// one name at a time and all at once, with the wide steps on or off as the
+// input says. The reference list is grown from a few fuzzed names by near
+// copies, so it is long enough for the indexes and most names lie within
+// reach of each other's length; card names are near copies too, so the
+// answers sit at the edge of the limit instead of far beyond it, some of them
+// shifted by the whole limit to the edge of what a lookup must cover.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,13 +18,13 @@
 #include <vector>
 
 #include "fuzzCheck.h"
-#include "nameMatcher.h"
-#include "plainMatching.h"
+#include "matching/nameMatcher.h"
+#include "plain/plainMatching.h"
 #include "smallAlphabet.h"
 
 namespace {
 
-const float TOLERANCE = 0.2675f;
+const float TOLERANCE = ACCEPTED_EDITS_PER_BYTE;
 const std::size_t MAX_NAME = 100;
 const std::size_t MAX_LONG_NAME = 300;
 const int MAX_SEEDS = 6;
@@ -43,6 +48,25 @@ std::string nearCopy(FuzzedDataProvider& input, std::string name) {
   return name;
 }
 
+// The name with as many bytes cut from its front, or put in front of it, as
+// still let the result pass: every piece and gram of the rest moves by the
+// whole limit, to the very edge of the positions a lookup must cover.
+std::string shiftedToTheEdge(FuzzedDataProvider& input, const std::string& name) {
+  auto limitOf = [](std::size_t n) {
+    return static_cast<std::size_t>(std::max<std::int64_t>(0, largestAcceptedDistance(n)));
+  };
+  if (input.ConsumeBool()) {
+    std::size_t cut = limitOf(name.size());
+    while (cut > 0 && limitOf(name.size() - cut) < cut) --cut;
+    return name.substr(cut);
+  }
+  std::size_t added = 0;
+  while (limitOf(name.size() + added + 1) >= added + 1) ++added;
+  std::string front = input.ConsumeBytesAsString(added);
+  front.resize(added, 'x');
+  return front + name;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> cardNames;
   for (int c = 0; c < MAX_CARDS && input.remaining_bytes() > 0; ++c) {
     if (!names.empty() && input.ConsumeBool()) {
-      cardNames.push_back(nearCopy(input, names[input.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1)]));
+      const std::string& name = names[input.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1)];
+      cardNames.push_back(input.ConsumeBool() ? shiftedToTheEdge(input, name) : nearCopy(input, name));
     } else {
       cardNames.push_back(input.ConsumeRandomLengthString(longest));
     }
@@ -70,13 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& cardName : cardNames) expected.push_back(firstPassingPlain(cardName, names, TOLERANCE));
   const std::vector<std::string_view> views(cardNames.begin(), cardNames.end());
 
-  for (const NameMatcher::Lookup lookup : {NameMatcher::Lookup::ANY, NameMatcher::Lookup::SCAN,
-                                           NameMatcher::Lookup::PIECES, NameMatcher::Lookup::COUNTS}) {
+  NameMatcher::Options tool;
+  tool.wideSteps = input.ConsumeBool();
+  NameMatcher::Options eager = tool;
+  eager.planner.buildAtOnce = true;
+  eager.planner.keepWeighing = true;
+  eager.piecesBatch = 8;
+  std::vector<NameMatcher::Options> routes{tool, eager};
+  for (const Lookup force : {Lookup::SCAN, Lookup::PIECES, Lookup::COUNTS}) {
+    routes.push_back(eager);
+    routes.back().force = force;
+  }
+  for (const NameMatcher::Options& options : routes) {
     // One matcher answers every card, as in a run: whatever it keeps between
     // questions must not leak from one card into the next.
-    const NameMatcher oneByOne(names, TOLERANCE, lookup);
+    NameMatcher oneByOne(names, TOLERANCE, options);
     for (std::size_t i = 0; i < cardNames.size(); ++i) FUZZ_CHECK(oneByOne.firstPassing(cardNames[i]) == expected[i]);
-    FUZZ_CHECK(NameMatcher(names, TOLERANCE, lookup).firstPassingEach(views) == expected);
+    NameMatcher allAtOnce(names, TOLERANCE, options);
+    FUZZ_CHECK(allAtOnce.firstPassingEach(views) == expected);
   }
   return 0;
 }

@@ -12,12 +12,13 @@
 #include "directoryLock.h"
 #include "helpMethods.h"
 #include "inputFile.h"
-#include "nameMatcher.h"
+#include "matching/acceptance.h"
+#include "matching/nameMatcher.h"
 #include "outputClashes.h"
 #include "outputFile.h"
 
 restoreCards::restoreCards(std::string cardFileName, std::string referenceListName)
-    : L_TOLERANCE(0.2675f),
+    : L_TOLERANCE(ACCEPTED_EDITS_PER_BYTE),
       totalCardsAmount(0),
       repairedCardsAmount(0),
       fileName(std::move(cardFileName)),
@@ -71,7 +72,7 @@ void restoreCards::readReference() {
 }
 
 void restoreCards::restoreIndividualCards() {
-  const NameMatcher matcher(referenceList, L_TOLERANCE);
+  NameMatcher matcher(referenceList, L_TOLERANCE);
   std::string line;  // reused: one allocation for all report lines
   // The names point into cardList, which stays unchanged meanwhile.
   matcher.answerInOrder(

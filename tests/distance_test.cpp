@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "boundedDistance.h"
-#include "plainMatching.h"
+#include "matching/boundedDistance.h"
+#include "plain/plainMatching.h"
+#include "testSupport.h"
 
 namespace {
 
@@ -62,11 +63,7 @@ TEST(Distance, EveryBoundAgreesWithThePlainDistance) {
   std::mt19937 rng(20261220);
   for (int round = 0; round < 400; ++round) {
     const int alphabet = 2 + static_cast<int>(rng() % 3);
-    auto randomText = [&](std::size_t length) {
-      std::string s(length, 'a');
-      for (char& ch : s) ch = static_cast<char>('a' + rng() % alphabet);
-      return s;
-    };
+    auto randomText = [&](std::size_t length) { return ::randomText(rng, length, firstLetters(alphabet)); };
     std::string a = randomText(rng() % 201);
     std::string b = a;
     if (rng() % 3 == 0) {
@@ -105,11 +102,7 @@ TEST(Distance, EveryBoundAgreesWithThePlainDistance) {
 // way round.
 TEST(LevenshteinPattern, ReassignedPatternsKeepNoTrace) {
   std::mt19937 rng(5);
-  auto randomText = [&](std::size_t length) {
-    std::string s(length, 'a');
-    for (char& ch : s) ch = static_cast<char>("abcXYZ \xFF"[rng() % 8]);
-    return s;
-  };
+  auto randomText = [&](std::size_t length) { return ::randomText(rng, length, "abcXYZ \xFF"); };
   LevenshteinPattern pattern;
   for (int round = 0; round < 300; ++round) {
     const std::string p = randomText(rng() % 2 ? rng() % 64 : 65 + rng() % 150);
@@ -128,11 +121,7 @@ TEST(LevenshteinPattern, ReassignedPatternsKeepNoTrace) {
 // close pairs are settled early, far ones only at the bound itself.
 TEST(Distance, LongTextsWithinAndBeyondTheBound) {
   std::mt19937 rng(11);
-  auto randomText = [&](std::size_t length) {
-    std::string s(length, 'a');
-    for (char& ch : s) ch = static_cast<char>('a' + rng() % 4);
-    return s;
-  };
+  auto randomText = [&](std::size_t length) { return ::randomText(rng, length, "abcd"); };
   for (int round = 0; round < 4; ++round) {
     const std::string a = randomText(1000 + rng() % 1000);
     std::string near = a;
@@ -157,12 +146,12 @@ TEST(Distance, LongTextsWithinAndBeyondTheBound) {
 TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
   std::mt19937 rng(20261221);
   auto randomText = [&](std::size_t length, int alphabet) {
-    std::string s(length, 'a');
-    for (char& ch : s) ch = static_cast<char>('a' + rng() % alphabet);
-    return s;
+    return ::randomText(rng, length, firstLetters(alphabet));
   };
   std::vector<LevenshteinPattern::Steps> steps{LevenshteinPattern::Steps::ONE_BY_ONE};
-  if (LevenshteinPattern::wideStepsSupported()) steps.push_back(LevenshteinPattern::Steps::WIDE);
+  if (LevenshteinPattern::wideStepsSupported() && wideStepsInTests()) {
+    steps.push_back(LevenshteinPattern::Steps::WIDE);
+  }
   LevenshteinPattern pattern;
   for (int round = 0; round < 600; ++round) {
     const int alphabet = 2 + static_cast<int>(rng() % 3);

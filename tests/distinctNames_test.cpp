@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "distinctNames.h"
+#include "matching/distinctNames.h"
 
 namespace {
 

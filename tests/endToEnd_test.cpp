@@ -11,6 +11,7 @@
 
 #include "restoreCards.h"
 #include "runTool.h"
+#include "testSupport.h"
 
 namespace {
 
@@ -51,10 +52,6 @@ void check(const Case& c) {
   if (c.reference != ABSENT) {
     EXPECT_EQ(c.reference, dir.read("reference.txt")) << "an input was changed";
   }
-}
-
-std::string counts(int scrambled, int repaired) {
-  return "scrambled cards: " + std::to_string(scrambled) + "\nrepaired cards: " + std::to_string(repaired) + "\n";
 }
 
 TEST(EndToEnd, Repairs) {

@@ -36,14 +36,11 @@
 #include <vector>
 
 #include "runTool.h"
+#include "testSupport.h"
 
 namespace {
 
 const std::chrono::milliseconds LIMIT(1000);
-
-std::string counts(int scrambled, int repaired) {
-  return "scrambled cards: " + std::to_string(scrambled) + "\nrepaired cards: " + std::to_string(repaired) + "\n";
-}
 
 // Every card repaired, and each output larger than the 64 KiB that a stream
 // buffer or a pipe holds, so that writing fails part way and not at close.

@@ -16,14 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "plainMatching.h"
+#include "matching/acceptance.h"
+#include "plain/plainMatching.h"
 #include "runTool.h"
+#include "testSupport.h"
 
 namespace {
-
-std::string counts(std::size_t scrambled, std::size_t repaired) {
-  return "scrambled cards: " + std::to_string(scrambled) + "\nrepaired cards: " + std::to_string(repaired) + "\n";
-}
 
 // std::getline already follows the line rule: only a newline ends a line and
 // a final newline opens no further one.
@@ -64,7 +62,7 @@ Expected expectedRun(const std::string& scrambled, const std::string& reference)
   for (const std::string& line : cards) {
     std::vector<std::string> fields = fieldsOf(line);
     e.scrambledList += cardListLine(fields);
-    const std::int64_t position = firstPassingPlain(fields[0], names, 0.2675f);
+    const std::int64_t position = firstPassingPlain(fields[0], names, ACCEPTED_EDITS_PER_BYTE);
     if (position >= 0) {
       const std::string& name = names[static_cast<std::size_t>(position)];
       e.out += "Repaired card: " + name + "\n";

@@ -1,6 +1,8 @@
 // The matching decision: the accepted distance per name length, the plain
 // walk over the reference list against a table of cases, and the fast
-// matcher, one name at a time and many at once, against the plain walk.
+// matcher, one name at a time and many at once, against the plain walk on
+// each route: the tool's own, the same with every index built at once and
+// small piece batches, and each lookup wherever it fits.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,14 +10,39 @@
 #include <string>
 #include <vector>
 
-#include "nameMatcher.h"
-#include "plainMatching.h"
+#include "matching/nameMatcher.h"
+#include "plain/plainMatching.h"
+#include "testSupport.h"
 
 namespace {
 
-const float TOLERANCE = 0.2675f;
-const NameMatcher::Lookup LOOKUPS[] = {NameMatcher::Lookup::ANY, NameMatcher::Lookup::SCAN,
-                                       NameMatcher::Lookup::PIECES, NameMatcher::Lookup::COUNTS};
+const float TOLERANCE = ACCEPTED_EDITS_PER_BYTE;
+
+struct Route {
+  const char* what;
+  NameMatcher::Options options;
+};
+
+// The routes every matcher test takes. "eager" is the tool's route with the
+// planner's builds not waiting for the scans to pay and batches of a few
+// names, so that small lists take the piece index, the gram counts and batch
+// splits as the tool does on large ones.
+std::vector<Route> routes() {
+  NameMatcher::Options tool;
+  tool.wideSteps = wideStepsInTests();
+  NameMatcher::Options eager = tool;
+  eager.planner.buildAtOnce = true;
+  eager.planner.keepWeighing = true;
+  eager.piecesBatch = 64;
+  std::vector<Route> all{{"the tool's route", tool}, {"eager", eager}};
+  for (const auto& [what, lookup] : {std::pair{"scans only", Lookup::SCAN}, std::pair{"pieces wherever they fit",
+                                     Lookup::PIECES}, std::pair{"gram counts wherever they fit", Lookup::COUNTS}}) {
+    NameMatcher::Options forced = eager;
+    forced.force = lookup;
+    all.push_back({what, forced});
+  }
+  return all;
+}
 
 TEST(LargestAcceptedDistance, StepsOfTheLengthTable) {
   // {first length, last length, largest accepted distance}
@@ -80,9 +107,9 @@ TEST(FirstPassing, TableOfCases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.expected, firstPassingPlain(c.cardName, c.references, TOLERANCE));
-    for (const NameMatcher::Lookup lookup : LOOKUPS) {
-      SCOPED_TRACE("lookup " + std::to_string(static_cast<int>(lookup)));
-      NameMatcher matcher(c.references, TOLERANCE, lookup);
+    for (const Route& route : routes()) {
+      SCOPED_TRACE(route.what);
+      NameMatcher matcher(c.references, TOLERANCE, route.options);
       EXPECT_EQ(c.expected, matcher.firstPassing(c.cardName));
       EXPECT_EQ(std::vector<std::int64_t>{c.expected}, matcher.firstPassingEach({c.cardName}));
     }
@@ -95,11 +122,7 @@ class Mutator {
  public:
   explicit Mutator(std::uint32_t seed) : rng(seed) {}
 
-  std::string text(std::size_t length, int alphabet) {
-    std::string s(length, 'a');
-    for (char& ch : s) ch = letter(alphabet);
-    return s;
-  }
+  std::string text(std::size_t length, int alphabet) { return randomText(rng, length, firstLetters(alphabet)); }
 
   std::string edited(std::string s, int edits, int alphabet) {
     for (; edits > 0; --edits) {
@@ -130,7 +153,7 @@ TEST(NameMatcher, SmallListsAgreeWithThePlainWalk) {
     if (!references.empty() && random.below(3) == 0) {
       references.push_back(references[random.below(static_cast<std::uint32_t>(references.size()))]);
     }
-    NameMatcher matcher(references, TOLERANCE);
+    NameMatcher matcher(references, TOLERANCE, routes()[0].options);
     for (int probe = 0; probe < 4; ++probe) {
       const std::string name =
           references.empty() || random.below(4) == 0
@@ -143,20 +166,21 @@ TEST(NameMatcher, SmallListsAgreeWithThePlainWalk) {
   }
 }
 
-// Every lookup, asked one name at a time (an index may be built part way
+// Every route, asked one name at a time (an index may be built part way
 // through), all names at once in chunks of several sizes, and through the
-// whole-list call, must give the plain walk's answers.
+// whole-list call, must give the plain walk's answers. eager is set to what
+// the eager route's matcher took, all names at once.
 void expectPlainAnswers(const std::vector<std::string>& references, const std::vector<std::string>& cardNames,
-                        float tolerance) {
+                        float tolerance, LookupsTaken& eager) {
   std::vector<std::int64_t> expected;
   for (const std::string& name : cardNames) expected.push_back(firstPassingPlain(name, references, tolerance));
-  for (const NameMatcher::Lookup lookup : LOOKUPS) {
-    SCOPED_TRACE("lookup " + std::to_string(static_cast<int>(lookup)));
-    NameMatcher oneByOne(references, tolerance, lookup);
+  for (const Route& route : routes()) {
+    SCOPED_TRACE(route.what);
+    NameMatcher oneByOne(references, tolerance, route.options);
     for (std::size_t i = 0; i < cardNames.size(); ++i) {
       ASSERT_EQ(expected[i], oneByOne.firstPassing(cardNames[i])) << "name " << i << ": " << cardNames[i];
     }
-    NameMatcher allAtOnce(references, tolerance, lookup);
+    NameMatcher allAtOnce(references, tolerance, route.options);
     EXPECT_TRUE(allAtOnce.firstPassingEach({}).empty());
     for (std::size_t first = 0, chunk = 1; first < cardNames.size(); first += chunk, chunk = chunk * 3 + 1) {
       const std::size_t last = std::min(cardNames.size(), first + chunk);
@@ -169,15 +193,22 @@ void expectPlainAnswers(const std::vector<std::string>& references, const std::v
       }
     }
     std::vector<std::int64_t> inOrder;
-    NameMatcher(references, tolerance, lookup)
-        .answerInOrder(
-            cardNames.size(), [&](std::size_t i) { return std::string_view(cardNames[i]); },
-            [&](std::size_t i, std::int64_t position) {
-              ASSERT_EQ(inOrder.size(), i);
-              inOrder.push_back(position);
-            });
+    NameMatcher whole(references, tolerance, route.options);
+    whole.answerInOrder(
+        cardNames.size(), [&](std::size_t i) { return std::string_view(cardNames[i]); },
+        [&](std::size_t i, std::int64_t position) {
+          ASSERT_EQ(inOrder.size(), i);
+          inOrder.push_back(position);
+        });
     EXPECT_EQ(expected, inOrder);
+    if (route.options.planner.buildAtOnce && route.options.force == Lookup::NONE) eager = whole.taken();
   }
+}
+
+void expectPlainAnswers(const std::vector<std::string>& references, const std::vector<std::string>& cardNames,
+                        float tolerance) {
+  LookupsTaken ignored;
+  expectPlainAnswers(references, cardNames, tolerance, ignored);
 }
 
 // Names made of a few syllables, so that pieces and grams recur in many
@@ -224,6 +255,7 @@ std::vector<std::string> cardNamesNear(const std::vector<std::string>& reference
 // Lists long enough for the indexes, most names of similar lengths, with
 // duplicates, an empty name and a few names past 64 and 128 bytes.
 TEST(NameMatcher, IndexedListsAgreeWithThePlainWalk) {
+  LookupsTaken taken;
   for (const float tolerance : {TOLERANCE, 0.45f}) {
     SCOPED_TRACE("tolerance " + std::to_string(tolerance));
     Mutator random(static_cast<std::uint32_t>(tolerance * 1000));
@@ -237,8 +269,21 @@ TEST(NameMatcher, IndexedListsAgreeWithThePlainWalk) {
     }
     references.push_back("");
     for (int i = 0; i < 15; ++i) references.push_back(references[random.below(500)]);
-    expectPlainAnswers(references, cardNamesNear(references, 500, tolerance, random, madeUpName, 50), tolerance);
+    LookupsTaken eager;
+    expectPlainAnswers(references, cardNamesNear(references, 500, tolerance, random, madeUpName, 50), tolerance, eager);
+    taken.firstNames += eager.firstNames;
+    taken.scans += eager.scans;
+    taken.pieces += eager.pieces;
+    taken.counts += eager.counts;
+    taken.pieceBatches += eager.pieceBatches;
   }
+  // The planner's own choice took every lookup, the first names included,
+  // and split the piece lookups into batches.
+  EXPECT_GT(taken.firstNames, 0u);
+  EXPECT_GT(taken.scans, 0u);
+  EXPECT_GT(taken.pieces, 0u);
+  EXPECT_GT(taken.counts, 0u);
+  EXPECT_GT(taken.pieceBatches, 1u);
 }
 
 // Long names whose lengths straddle where the lookups change: the piece
@@ -252,6 +297,21 @@ TEST(NameMatcher, LongNamesAgreeWithThePlainWalk) {
     for (int i = 0; i < 40; ++i) references.push_back(madeUpName(around - 4 + random.below(10)));
   }
   expectPlainAnswers(references, cardNamesNear(references, 120, TOLERANCE, random, madeUpName, 260), TOLERANCE);
+}
+
+// A list whose longest name is far longer than the list is long: the names
+// are ordered by length with a comparison sort instead of a count per
+// length, and the scan walks lengths far apart.
+TEST(NameMatcher, AFewVeryLongNamesAmongShortOnesAgreeWithThePlainWalk) {
+  Mutator random(13);
+  SyllableNames madeUpName(random);
+  std::vector<std::string> references;
+  for (int i = 0; i < 60; ++i) references.push_back(madeUpName(10 + random.below(10)));
+  references.insert(references.begin() + 20, madeUpName(1500));
+  references.insert(references.begin() + 40, random.edited(references[20], 30, 4));
+  std::vector<std::string> cardNames = cardNamesNear(references, 60, TOLERANCE, random, madeUpName, 30);
+  cardNames.push_back(random.edited(references[20], 200, 4));
+  expectPlainAnswers(references, cardNames, TOLERANCE);
 }
 
 // Edits bunched at the front shift every piece and gram of the rest by the

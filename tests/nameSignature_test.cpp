@@ -6,8 +6,9 @@
 #include <random>
 #include <string>
 
-#include "nameSignature.h"
-#include "plainMatching.h"
+#include "matching/nameSignature.h"
+#include "plain/plainMatching.h"
+#include "testSupport.h"
 
 namespace {
 
@@ -42,11 +43,7 @@ TEST(NameSignature, NeverRulesOutANameWithinTheLimit) {
   const std::string alphabets[] = {"ab", "aA ", "abcdeXYZ019", std::string("a\0\xFF\x80 zZ", 7)};
   for (int round = 0; round < 3000; ++round) {
     const std::string& alphabet = alphabets[rng() % 4];
-    auto randomText = [&](std::size_t length) {
-      std::string s(length, ' ');
-      for (char& ch : s) ch = alphabet[rng() % alphabet.size()];
-      return s;
-    };
+    auto randomText = [&](std::size_t length) { return ::randomText(rng, length, alphabet); };
     const std::string a = randomText(rng() % 40);
     std::string b = rng() % 2 ? randomText(rng() % 40) : a;
     for (int edits = static_cast<int>(rng() % 4); edits > 0 && !b.empty(); --edits) {

@@ -36,7 +36,7 @@ class GramCounts {
   }
 
   // About how many postings candidates() reads for this card name.
-  std::uint64_t countCost(std::string_view cardName, std::int64_t limit) const;
+  std::uint64_t countCost(std::string_view cardName, std::int64_t limit);
 
   // Counts, for every indexed name, the grams of cardName that it holds at
   // most limit bytes from their own position (at least the one-to-one count
@@ -47,12 +47,12 @@ class GramCounts {
   // within limit edits is among them. cardName has at most MAX_NAME_LENGTH
   // bytes and leastShared(cardName.size(), limit) >= 1.
   // Reuses internal scratch space, so one index serves one search at a time.
-  const std::vector<std::uint32_t>& candidates(std::string_view cardName, std::int64_t limit) const;
+  const std::vector<std::uint32_t>& candidates(std::string_view cardName, std::int64_t limit);
 
  private:
   std::size_t bucketOf(const char* gram) const;
   std::uint64_t bucketPostings(const char* gram) const;
-  std::size_t chooseGrams(std::string_view cardName, std::int64_t limit) const;
+  std::size_t chooseGrams(std::string_view cardName, std::int64_t limit);
   std::uint64_t chosenCost(std::int64_t limit) const;
 
   const std::vector<std::string>& names;
@@ -72,13 +72,13 @@ class GramCounts {
     std::uint16_t shared;
     std::uint16_t lastGram;  // 1 + the position of the last gram counted, 0 for none
   };
-  mutable std::vector<Count> counts;
-  mutable std::vector<std::uint32_t> reached;
-  mutable std::vector<std::uint32_t> touched;
+  std::vector<Count> counts;
+  std::vector<std::uint32_t> reached;
+  std::vector<std::uint32_t> touched;
   // The grams of the card name that are counted.
   struct Gram {
     std::uint64_t postings;
     std::size_t position;
   };
-  mutable std::vector<Gram> chosen;
+  std::vector<Gram> chosen;
 };

@@ -31,7 +31,7 @@ class PieceChoice {
   // allowed must fit into name.
   // Reuses internal scratch space, so one table serves one search at a time.
   std::uint64_t choose(std::string_view name, std::size_t count, bool allowBigrams,
-                       std::vector<ReferenceIndex::Piece>& pieces) const;
+                       std::vector<ReferenceIndex::Piece>& pieces);
 
  private:
   static std::size_t tallyOf(const char* gram, std::size_t size);
@@ -40,7 +40,7 @@ class PieceChoice {
   // enough to stay in cache while pieces are chosen.
   std::vector<std::uint16_t> tally;
 
-  mutable std::vector<std::uint32_t> bestCost;
-  mutable std::vector<std::uint8_t> choice;
-  mutable std::vector<std::uint32_t> gramCost;
+  std::vector<std::uint32_t> bestCost;
+  std::vector<std::uint8_t> choice;
+  std::vector<std::uint32_t> gramCost;
 };

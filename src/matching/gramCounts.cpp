@@ -96,7 +96,7 @@ std::uint64_t GramCounts::bucketPostings(const char* gram) const {
 // leaving out the grams of the longest posting lists lowers what a name
 // within reach must reach by as many: half the margin is given up for them,
 // which in text spares most of the postings and keeps most of the pruning.
-std::size_t GramCounts::chooseGrams(std::string_view cardName, std::int64_t limit) const {
+std::size_t GramCounts::chooseGrams(std::string_view cardName, std::int64_t limit) {
   const std::size_t grams = cardName.size() - GRAM + 1;
   const std::size_t skipped = static_cast<std::size_t>(leastShared(cardName.size(), limit) - 1) / 2;
   chosen.clear();
@@ -116,12 +116,12 @@ std::uint64_t GramCounts::chosenCost(std::int64_t limit) const {
   return static_cast<std::uint64_t>(static_cast<double>(postings) * reach);
 }
 
-std::uint64_t GramCounts::countCost(std::string_view cardName, std::int64_t limit) const {
+std::uint64_t GramCounts::countCost(std::string_view cardName, std::int64_t limit) {
   chooseGrams(cardName, limit);
   return chosenCost(limit);
 }
 
-const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardName, std::int64_t limit) const {
+const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardName, std::int64_t limit) {
   const std::size_t n = cardName.size();
   const std::size_t k = static_cast<std::size_t>(limit);
   const std::int64_t skipped = static_cast<std::int64_t>(chooseGrams(cardName, limit));

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "nameMatcher.h"
+#include "matching/acceptance.h"
 
 int computeLevenshteinDistance(std::string zeile, std::string spalte) {
   // Two rows of the matrix are live at a time, so memory grows with the

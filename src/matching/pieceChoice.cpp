@@ -31,7 +31,7 @@ std::size_t PieceChoice::tallyOf(const char* gram, std::size_t size) {
 std::uint64_t PieceChoice::gramTally(const char* gram) const { return tally[tallyOf(gram, 3)]; }
 
 std::uint64_t PieceChoice::choose(std::string_view name, std::size_t count, bool allowBigrams,
-                                  std::vector<ReferenceIndex::Piece>& pieces) const {
+                                  std::vector<ReferenceIndex::Piece>& pieces) {
   pieces.clear();
   const std::size_t n = name.size();
   const std::size_t smallest = allowBigrams ? 2 : 3;

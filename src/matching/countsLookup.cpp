@@ -1,0 +1,13 @@
+#include "countsLookup.h"
+
+void CountsLookup::build(const std::vector<std::string>& names) {
+  if (!counts) counts = std::make_unique<GramCounts>(names);
+}
+
+std::uint64_t CountsLookup::countCost(const Query& query) { return counts->countCost(query.name, query.limit); }
+
+std::int64_t CountsLookup::firstPassing(const Query& query, const ReferenceTables& tables, Patterns& patterns) {
+  const std::vector<std::uint32_t>& survivors = counts->candidates(query.name, query.limit);
+  candidates = survivors.size();
+  return firstVerified(query, tables, patterns, survivors.data(), survivors.data() + survivors.size());
+}

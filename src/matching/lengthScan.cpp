@@ -1,0 +1,73 @@
+#include "lengthScan.h"
+
+#include <algorithm>
+
+#include "nameSignature.h"
+
+// Every name of a length within the limit, in file order a block of
+// positions at a time: each length's names below the block's end, then the
+// next block, twice as long, so the walk ends within the block that holds
+// the first name that passes, having walked at most twice as far as a walk
+// in file order, however many names there are of other lengths.
+std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables& tables, Patterns& patterns) {
+  using namespace costModel;
+  const std::size_t n = query.name.size();
+  const std::size_t k = static_cast<std::size_t>(query.limit);
+  const std::uint64_t pairCost = distanceCost(n, k);
+  const ReferenceTables::Reach reach = tables.inReach(n, k);
+  const std::vector<std::string>& names = tables.names();
+  Verifier verifier(patterns, query.name, query.limit);
+  SignatureRecord& record = signatureRecord[bitLength(n)];
+  // A rejection spares a distance, computed four at a time up to 64 bytes.
+  const std::uint64_t spared = n <= 64 ? pairCost / 2 : pairCost;
+  const bool testEvery = record.tests < SIGNATURE_TRIAL || record.rejections * spared >= record.tests * SIGNATURE_COST;
+  std::uint64_t met = 0;
+  // What verifier.add() returns, with what it costs counted towards the
+  // indexes' builds.
+  auto addCounted = [&](std::uint32_t id, std::size_t length) {
+    if (id < query.tried) return NO_NAME;
+    if (testEvery || ++met % SIGNATURE_SAMPLE == 0) {
+      scanWork += SIGNATURE_COST;
+      ++record.tests;
+      if (provablyFartherThan(query.signature, n, tables.signature(id), length, query.limit)) {
+        ++record.rejections;
+        return NO_NAME;
+      }
+    }
+    scanWork += pairCost;
+    return verifier.add(id, tables.nameOf(id));
+  };
+  if (FILE_ORDER_SHARE_DENOMINATOR * query.window >= FILE_ORDER_SHARE_NUMERATOR * names.size()) {
+    const std::size_t longName = ReferenceTables::LONG_NAME;
+    const std::uint32_t shortest = static_cast<std::uint32_t>(std::min<std::size_t>(n > k ? n - k : 0, longName));
+    const std::uint32_t longest = static_cast<std::uint32_t>(std::min<std::size_t>(n + k, longName));
+    std::uint32_t passing = NO_NAME;
+    for (std::uint32_t id = query.tried; id < names.size() && passing == NO_NAME; ++id) {
+      const std::uint32_t m = tables.lengthOf(id);
+      if (m >= shortest && m <= longest && (m < longName || (names[id].size() + k >= n && names[id].size() <= n + k))) {
+        passing = addCounted(id, names[id].size());
+      }
+    }
+    if (passing == NO_NAME) passing = verifier.flush();
+    return passing == NO_NAME ? -1 : std::int64_t{passing};
+  }
+  // A group may mix lengths: the walk below asks only for the first name
+  // that passes, which is the least of the group's.
+  const std::vector<std::uint32_t>& byLength = tables.byLength();
+  const std::vector<std::size_t>& lengthStart = tables.lengthStart();
+  cursors.assign(lengthStart.begin() + static_cast<std::ptrdiff_t>(reach.first),
+                 lengthStart.begin() + static_cast<std::ptrdiff_t>(reach.first + reach.count));
+  std::uint32_t firstPassingName = NO_NAME;
+  for (std::size_t begin = 0, end = 16; firstPassingName == NO_NAME && begin < names.size(); begin = end, end *= 2) {
+    for (std::size_t l = 0; l < reach.count; ++l) {
+      const std::size_t length = tables.distinctLengths()[reach.first + l];
+      const std::size_t last = lengthStart[reach.first + l + 1];
+      std::size_t& i = cursors[l];
+      for (; i < last && byLength[i] < std::min<std::size_t>(end, firstPassingName); ++i) {
+        firstPassingName = std::min(firstPassingName, addCounted(byLength[i], length));
+      }
+    }
+    firstPassingName = std::min(firstPassingName, verifier.flush());
+  }
+  return firstPassingName == NO_NAME ? -1 : std::int64_t{firstPassingName};
+}

@@ -1,0 +1,86 @@
+#include "pieceLookup.h"
+
+#include <algorithm>
+
+#include "countingSort.h"
+#include "nameSignature.h"
+
+namespace {
+
+std::int64_t magnitude(std::int64_t x) { return x < 0 ? -x : x; }
+
+}  // namespace
+
+void PieceLookup::build(const ReferenceTables& tables) {
+  if (!index) {
+    index = std::make_unique<ReferenceIndex>(tables.names(), tables.byLength(), tables.allSignatures(),
+                                             tables.bigramNameLength());
+  }
+}
+
+void PieceLookup::keepChoice(Query& query) {
+  query.firstPiece = queryPieces.size();
+  queryPieces.insert(queryPieces.end(), pieces.begin(), pieces.end());
+}
+
+std::uint64_t PieceLookup::add(std::uint32_t q, const Query& query) {
+  for (std::size_t p = query.firstPiece; p < query.firstPiece + static_cast<std::size_t>(query.limit) + 1; ++p) {
+    const ReferenceIndex::Piece& piece = queryPieces[p];
+    tasks.push_back(Task{static_cast<std::uint32_t>(batch.size()),
+                         static_cast<std::uint32_t>(index->bucketOf(query.name, piece)), piece.position});
+  }
+  batch.push_back(q);
+  batchCost += query.pieceCost;
+  return batchCost;
+}
+
+bool PieceLookup::answerBatch(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
+                              std::vector<std::int64_t>& found) {
+  if (batch.empty()) return false;
+  const std::vector<Task> byBucket =
+      countingSort(tasks, index->bucketCount(), [](const Task& task) { return task.bucket; });
+  tasks.clear();
+  candidates.clear();
+  for (const Task& task : byBucket) collectCandidates(queries[batch[task.query]], task.bucket, task.at, task.query);
+  std::vector<std::uint64_t> byQuery =
+      countingSort(candidates, batch.size(), [](std::uint64_t c) { return static_cast<std::size_t>(c >> 32); });
+  std::vector<std::uint32_t> ids;
+  for (auto first = byQuery.begin(); first != byQuery.end();) {
+    const std::uint32_t b = static_cast<std::uint32_t>(*first >> 32);
+    ids.clear();
+    for (; first != byQuery.end() && (*first >> 32) == b; ++first) ids.push_back(static_cast<std::uint32_t>(*first));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    found[batch[b]] = firstVerified(queries[batch[b]], tables, patterns, ids.data(), ids.data() + ids.size());
+  }
+  batch.clear();
+  batchCost = 0;
+  return true;
+}
+
+// Adds to candidates, as tag << 32 | position, every name of the bucket that
+// holds the piece at byte at of the query's name at a position and of a
+// length within reach of the limit, unless its signature rules it out.
+void PieceLookup::collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag) {
+  const std::int64_t n = static_cast<std::int64_t>(query.name.size());
+  const std::int64_t limit = query.limit;
+  const std::size_t lowest = at > static_cast<std::size_t>(limit) ? at - static_cast<std::size_t>(limit) : 0;
+  auto collectGroup = [&](std::size_t position, const ReferenceIndex::Postings& group) {
+    // A piece that survives the edits moves by the length change of the
+    // edits before it, shift; those after it make up the rest of the length
+    // gap, and both together cost at most the limit.
+    const std::int64_t shift = static_cast<std::int64_t>(position) - static_cast<std::int64_t>(at);
+    const std::int64_t rest = limit - magnitude(shift);
+    const std::size_t longest = static_cast<std::size_t>(n + shift + rest);
+    const ReferenceIndex::Postings postings =
+        ReferenceIndex::fromLength(group, static_cast<std::size_t>(std::max<std::int64_t>(0, n + shift - rest)));
+    for (std::size_t i = 0; i < postings.count && postings.lengths[i] <= longest; ++i) {
+      if (provablyFartherThan(query.signature, query.name.size(), postings.signatures[i], postings.lengths[i],
+                              limit)) {
+        continue;
+      }
+      candidates.push_back(tag << 32 | postings.names[i]);
+    }
+  };
+  index->forEachPosition(bucket, lowest, at + static_cast<std::size_t>(limit), collectGroup);
+}

@@ -1,0 +1,57 @@
+// The lookup by pigeonhole pieces: the limit + 1 pieces of a card name that
+// the planner chose are looked up in the piece index (referenceIndex.h), the
+// names holding one at a reachable position and of a reachable length are
+// the candidates, and those are verified in file order. Card names are looked
+// up in batches, the pieces of a batch ordered by bucket, so that each bucket
+// is read once for all the names that need it.
+// Pure: no I/O, no printing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "query.h"
+#include "referenceIndex.h"
+#include "referenceTables.h"
+#include "verifier.h"
+
+class PieceLookup {
+ public:
+  bool built() const { return index != nullptr; }
+  void build(const ReferenceTables& tables);
+
+  // Where the planner's choice of pieces goes, and keeps them for query,
+  // which the next batch of queries may then add.
+  std::vector<ReferenceIndex::Piece>& choice() { return pieces; }
+  void keepChoice(Query& query);
+  // Forgets the pieces kept, for a new set of queries.
+  void clearChoices() { queryPieces.clear(); }
+
+  // Adds queries[q], a query with kept pieces, to the batch; returns the
+  // estimated cost of the batch so far, in postings.
+  std::uint64_t add(std::uint32_t q, const Query& query);
+  // Sets found[q] for each q of the batch to the first name at or after
+  // queries[q].tried within its limit (-1 for none), and starts a new batch;
+  // false when the batch was empty.
+  bool answerBatch(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
+                   std::vector<std::int64_t>& found);
+
+ private:
+  // A piece of a name of a batch to look up: in which bucket, at which byte.
+  struct Task {
+    std::uint32_t query;  // within the batch
+    std::uint32_t bucket;
+    std::size_t at;
+  };
+  void collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag);
+
+  std::unique_ptr<ReferenceIndex> index;
+  std::vector<ReferenceIndex::Piece> pieces;
+  std::vector<ReferenceIndex::Piece> queryPieces;
+  std::vector<std::uint32_t> batch;  // positions in the queries
+  std::uint64_t batchCost = 0;
+  std::vector<Task> tasks;
+  std::vector<std::uint64_t> candidates;
+};

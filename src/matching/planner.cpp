@@ -1,0 +1,56 @@
+#include "planner.h"
+
+Planner::BuildCosts Planner::buildCosts(std::uint64_t bytes, std::uint64_t postings, std::uint64_t grams) {
+  using namespace costModel;
+  BuildCosts costs;
+  // A pass over the bytes, a hash and a count each.
+  costs.tally = bytes * TALLY_BUILD_COST;
+  // Postings and grams are counted in 32 bits; beyond, names are only ever
+  // scanned.
+  if (postings < NO_NAME) costs.index = postings * INDEX_BUILD_COST;
+  if (grams < NO_NAME) costs.gramCounts = grams * GRAM_COUNTS_BUILD_COST;
+  return costs;
+}
+
+Planner::Planner(BuildCosts buildCosts, Policy choices) : builds(buildCosts), policy(choices) {}
+
+bool Planner::Weighing::due(bool always) {
+  if (always || skips == 0) return true;
+  --skips;
+  return false;
+}
+
+void Planner::Weighing::note(bool chosen) {
+  misses = chosen ? 0 : misses + 1;
+  if (misses >= costModel::WEIGHING_TRIAL) skips = misses;
+}
+
+bool Planner::tallyPays(std::uint64_t scanCost) {
+  if (tally) return true;
+  scannedForTally += scanCost;
+  if (scannedForTally < builds.tally && !policy.buildAtOnce) return false;
+  tally = true;
+  return true;
+}
+
+// The index is built once the scans it would spare, those of the names asked
+// so far and of this batch, cost about as much as building it.
+bool Planner::indexPays(std::uint64_t spared) {
+  if (index) return true;
+  if (spared == 0) return false;
+  scannedForIndex += spared;
+  if (scannedForIndex < builds.index && !policy.buildAtOnce) return false;
+  index = true;
+  return true;
+}
+
+void Planner::noteScanned(std::uint64_t work) {
+  if (!gramCounts) scannedForGramCounts += work;
+}
+
+void Planner::noteCounted(std::size_t nameLength, std::size_t window, std::size_t candidates) {
+  CountsRecord& record = countsRecord[costModel::bitLength(nameLength)];
+  ++record.queries;
+  record.window += window;
+  record.candidates += candidates;
+}

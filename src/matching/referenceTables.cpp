@@ -1,0 +1,85 @@
+#include "referenceTables.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "acceptance.h"
+#include "countingSort.h"
+#include "gramCounts.h"
+#include "nameSignature.h"
+#include "referenceIndex.h"
+
+namespace {
+
+// Names up to this many bytes are verified from one buffer.
+const std::size_t PACKED_LENGTH = 255;
+
+}  // namespace
+
+ReferenceTables::ReferenceTables(const std::vector<std::string>& names, float tolerance) : referenceNames(names) {
+  signatures.reserve(names.size());
+  lengths.reserve(names.size());
+  for (const std::string& name : names) {
+    signatures.push_back(nameSignature(name));
+    lengths.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(name.size(), LONG_NAME)));
+  }
+
+  namesByLength.resize(names.size());
+  std::iota(namesByLength.begin(), namesByLength.end(), 0);
+  std::size_t longest = 0;
+  for (const std::string& name : names) longest = std::max(longest, name.size());
+  // A counting sort where its table, one count per length up to the longest,
+  // is at most about four per name: then it costs less than comparing.
+  if (longest <= 4 * names.size() + 256) {
+    namesByLength = countingSort(namesByLength, longest + 1, [&names](std::uint32_t id) { return names[id].size(); });
+  } else {
+    std::stable_sort(namesByLength.begin(), namesByLength.end(),
+                     [&names](std::uint32_t a, std::uint32_t b) { return names[a].size() < names[b].size(); });
+  }
+  for (std::size_t i = 0; i < namesByLength.size(); ++i) {
+    const std::size_t length = names[namesByLength[i]].size();
+    if (lengthsPresent.empty() || lengthsPresent.back() != length) {
+      lengthsPresent.push_back(length);
+      lengthStarts.push_back(i);
+    }
+  }
+  lengthStarts.push_back(namesByLength.size());
+
+  for (const std::string& name : names) bytes += name.size();
+  meanBytes = names.empty() ? 1.0 : std::max(1.0, static_cast<double>(bytes) / static_cast<double>(names.size()));
+
+  // Names to verify are read from all over the list; packed into one buffer,
+  // short ones mostly stay in cache.
+  packedStart.reserve(names.size() + 1);
+  for (const std::string& name : names) {
+    packedStart.push_back(packedNames.size());
+    if (name.size() <= PACKED_LENGTH) packedNames += name;
+  }
+  packedStart.push_back(packedNames.size());
+
+  // Card names too short for k + 1 grams of 3 bytes need 2-byte grams, and
+  // only from names within reach of such card names.
+  for (std::size_t length = 1; length <= ReferenceIndex::MAX_NAME_LENGTH; ++length) {
+    const std::int64_t limit = largestAcceptedDistance(length, tolerance);
+    const std::size_t pieceCount = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)) + 1;
+    if (length + pieceCount - 1 > ReferenceIndex::MAX_NAME_LENGTH) break;
+    if (limit >= 1 && 3 * pieceCount > length && 2 * pieceCount <= length) {
+      bigramLength = std::max(bigramLength, length + pieceCount - 1);
+    }
+  }
+  postings = ReferenceIndex::postingCount(names, bigramLength);
+  grams = GramCounts::gramCount(names);
+}
+
+std::string_view ReferenceTables::nameOf(std::uint32_t id) const {
+  if (packedStart[id + 1] == packedStart[id] && !referenceNames[id].empty()) return referenceNames[id];
+  return std::string_view(packedNames.data() + packedStart[id], packedStart[id + 1] - packedStart[id]);
+}
+
+ReferenceTables::Reach ReferenceTables::inReach(std::size_t n, std::size_t k) const {
+  const auto lo = std::lower_bound(lengthsPresent.begin(), lengthsPresent.end(), n > k ? n - k : 0);
+  const auto hi = std::upper_bound(lo, lengthsPresent.end(), n + k);
+  const std::size_t first = static_cast<std::size_t>(lo - lengthsPresent.begin());
+  const std::size_t count = static_cast<std::size_t>(hi - lo);
+  return Reach{first, count, lengthStarts[first + count] - lengthStarts[first]};
+}

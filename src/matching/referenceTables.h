@@ -1,0 +1,77 @@
+// The tables of the whole reference list that every lookup reads: each name's
+// signature and length, the names packed into one buffer, the names ordered
+// by length, and the figures the planner prices the indexes' builds with.
+// Built once, for the first card name the first names leave open, then read
+// only.
+// Pure: no I/O, no printing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ReferenceTables {
+ public:
+  // Lengths are kept in 32 bits, this one standing for all longer ones.
+  static constexpr std::size_t LONG_NAME = std::numeric_limits<std::uint32_t>::max();
+
+  // Keeps a reference to names, which must outlive the tables unchanged;
+  // fewer than 2^32 names.
+  ReferenceTables(const std::vector<std::string>& names, float tolerance);
+
+  const std::vector<std::string>& names() const { return referenceNames; }
+  std::size_t size() const { return referenceNames.size(); }
+  // names()[id], read from the packed buffer where it is there.
+  std::string_view nameOf(std::uint32_t id) const;
+  std::uint64_t signature(std::uint32_t id) const { return signatures[id]; }
+  const std::vector<std::uint64_t>& allSignatures() const { return signatures; }
+  // min(names()[id].size(), LONG_NAME).
+  std::uint32_t lengthOf(std::uint32_t id) const { return lengths[id]; }
+
+  // Positions of the names ordered by length, then by position; the names
+  // of length distinctLengths()[i] are byLength()[lengthStart()[i] ..
+  // lengthStart()[i + 1]).
+  const std::vector<std::uint32_t>& byLength() const { return namesByLength; }
+  const std::vector<std::size_t>& distinctLengths() const { return lengthsPresent; }
+  const std::vector<std::size_t>& lengthStart() const { return lengthStarts; }
+
+  // The distinct lengths within k of n: lengthsPresent[first .. first + count),
+  // holding window names in all.
+  struct Reach {
+    std::size_t first;
+    std::size_t count;
+    std::size_t window;
+  };
+  Reach inReach(std::size_t n, std::size_t k) const;
+
+  // Card names of up to this many bytes take 2-byte pieces from names of up
+  // to this many bytes, as 3-byte ones would not give them limit + 1 pieces.
+  std::size_t bigramNameLength() const { return bigramLength; }
+  // Mean name length in bytes, at least 1.
+  double meanLength() const { return meanBytes; }
+  // Bytes of all names, postings of the piece index and grams of the gram
+  // counts: what their builds cost.
+  std::uint64_t totalBytes() const { return bytes; }
+  std::uint64_t postingCount() const { return postings; }
+  std::uint64_t gramCount() const { return grams; }
+
+ private:
+  const std::vector<std::string>& referenceNames;
+  std::vector<std::uint64_t> signatures;
+  std::vector<std::uint32_t> lengths;
+  // The names of up to 255 bytes, one after the other: names[i] is
+  // packedNames[packedStart[i] .. packedStart[i + 1]).
+  std::string packedNames;
+  std::vector<std::size_t> packedStart;
+  std::vector<std::uint32_t> namesByLength;
+  std::vector<std::size_t> lengthsPresent;
+  std::vector<std::size_t> lengthStarts;
+  std::size_t bigramLength = 0;
+  double meanBytes = 1.0;
+  std::uint64_t bytes = 0;
+  std::uint64_t postings = 0;
+  std::uint64_t grams = 0;
+};

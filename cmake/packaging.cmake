@@ -2,7 +2,10 @@
 # puts bin/restore-cards, share/man/man1/restore-cards.1.gz and, in
 # share/doc/restore-cards/, the copyright, changelog.gz and the example's two
 # input files under DIR; all destinations are relative, so the prefix alone
-# decides where they land. `cpack -G DEB` in the build directory packs the
+# decides where they land. The README's uninstall commands name the
+# directories these files go to (bin, share/man/man1,
+# share/doc/restore-cards/examples): a new destination goes there too, or it
+# is left behind empty. `cpack -G DEB` in the build directory packs the
 # same files into restore-cards_<version>_<arch>.deb, laid out as Debian's
 # checker (lintian) expects of a native package.
 include(GNUInstallDirs)

@@ -1,7 +1,8 @@
 // Fuzzes boundedLevenshteinDistance against the plain distance: for
 // every bound from -1 to past the true distance d, and for both argument
 // orders, the answer is d once the bound reaches d and bound + 1 below it.
-// The same for four texts at once, by each kind of steps.
+// The same for four texts at once, by each kind of steps: one at a time,
+// the baseline lanes and the widest the processor has.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -68,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int64_t distance : distances) bounds.insert(bounds.end(), {distance - 1, distance, distance + 1});
   }
   for (std::int64_t bound : bounds) {
-    for (LevenshteinPattern::Steps steps : {LevenshteinPattern::Steps::ONE_BY_ONE, LevenshteinPattern::Steps::WIDE}) {
+    for (LevenshteinPattern::Steps steps : {LevenshteinPattern::Steps::ONE_BY_ONE, LevenshteinPattern::Steps::WIDE,
+                                            LevenshteinPattern::Steps::WIDE_BASELINE}) {
       std::array<std::int64_t, LevenshteinPattern::LANES> got{};
       four.boundedDistances(views, bound, got, steps);
       for (std::size_t l = 0; l < texts.size(); ++l) {

@@ -148,9 +148,12 @@ TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
   auto randomText = [&](std::size_t length, int alphabet) {
     return ::randomText(rng, length, firstLetters(alphabet));
   };
+  // The baseline lanes and the widest the processor has (AVX2 on most
+  // x86-64) are both built, and both checked here.
   std::vector<LevenshteinPattern::Steps> steps{LevenshteinPattern::Steps::ONE_BY_ONE};
   if (LevenshteinPattern::wideStepsSupported() && wideStepsInTests()) {
     steps.push_back(LevenshteinPattern::Steps::WIDE);
+    steps.push_back(LevenshteinPattern::Steps::WIDE_BASELINE);
   }
   LevenshteinPattern pattern;
   for (int round = 0; round < 600; ++round) {
@@ -180,7 +183,7 @@ TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
         pattern.boundedDistances(views, bound, distances, step);
         for (std::size_t l = 0; l < texts.size(); ++l) {
           ASSERT_EQ(expectedBounded(expected[l], bound), distances[l])
-              << p << " | " << texts[l] << ", bound " << bound << (step == LevenshteinPattern::Steps::WIDE ? ", wide" : "");
+              << p << " | " << texts[l] << ", bound " << bound << ", steps " << static_cast<int>(step);
         }
       }
     }

@@ -3,8 +3,8 @@
 // caller that only asks "within k?" never pays for the full matrix. Patterns
 // up to 64 bytes take one machine word per text byte, longer ones a band of
 // 64-row blocks around the diagonal, in memory linear in the lengths; four
-// texts at once take one 256-bit register per word where the processor has
-// AVX2 (chosen at run time, so the program runs on any x86-64).
+// texts at once take four lanes of one vector value (wideDistances.h), on any
+// target, 256-bit registers where an x86-64 processor has AVX2.
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -43,16 +43,20 @@ class LevenshteinPattern {
   // otherwise bound + 1; same contract as boundedLevenshteinDistance.
   std::int64_t boundedDistance(std::string_view text, std::int64_t bound, Expect expect = Expect::CLOSE) const;
 
-  // boundedDistance(texts[l], bound) for each l, four texts at once on a
-  // processor with AVX2 (WIDE): up to about twice as fast as one text at a
-  // time for patterns of up to 64 bytes, more for longer ones; those take the
-  // full band of the bound, as Expect::FAR does, and suit texts that are
-  // mostly beyond it. ONE_BY_ONE pins one text at a time, for tests.
+  // boundedDistance(texts[l], bound) for each l, four texts at once (WIDE):
+  // up to about twice as fast as one text at a time for patterns of up to 64
+  // bytes, more for longer ones; those take the full band of the bound, as
+  // Expect::FAR does, and suit texts that are mostly beyond it. WIDE takes
+  // the widest lanes the processor has; WIDE_BASELINE the target's baseline
+  // lanes even where wider ones exist, and ONE_BY_ONE one text at a time,
+  // both for tests and measurements.
   static constexpr std::size_t LANES = 4;
-  enum class Steps { WIDE, ONE_BY_ONE };
+  enum class Steps { WIDE, WIDE_BASELINE, ONE_BY_ONE };
   void boundedDistances(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
                         std::array<std::int64_t, LANES>& distances, Steps steps = Steps::WIDE) const;
-  // Whether this processor has the wide steps.
+  // Whether this build has the wide steps (on by default; a build may leave
+  // them out, for measuring one text at a time); without them every Steps
+  // takes one text at a time.
   static bool wideStepsSupported();
 
  private:

@@ -19,12 +19,24 @@ PLAIN=$BUILD_DIR/bench/bench-plain
 
 OUTPUT_FILES=(stdout.txt repairedCards.txt scrambledList.txt)
 
-# Builds the tool and the benchmark programs in Release, in $BUILD_DIR.
+# Builds the tool and the benchmark programs in Release, in $BUILD_DIR, with
+# the tool's default steps.
 buildBench() {
-  cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DRESTORE_CARDS_BENCH=ON >"$WORK_DIR/cmake.log" 2>&1 ||
+  cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DRESTORE_CARDS_BENCH=ON \
+    -DRESTORE_CARDS_WIDE_STEPS=ON -DRESTORE_CARDS_AVX2=ON >"$WORK_DIR/cmake.log" 2>&1 ||
     { cat "$WORK_DIR/cmake.log"; return 1; }
   cmake --build "$BUILD_DIR" -j6 --target restore-cards bench-generate bench-baseline bench-floor bench-decide \
     bench-measure bench-plain >>"$WORK_DIR/cmake.log" 2>&1 || { cat "$WORK_DIR/cmake.log"; return 1; }
+}
+
+# buildToolVariant DIR CMAKE_OPTION...: the tool alone, in Release, in DIR,
+# with other steps than the default (bench/run.sh --one-by-one, --no-avx2);
+# the other programs stay those of $BUILD_DIR.
+buildToolVariant() {
+  local dir=$1
+  shift
+  cmake -S "$ROOT_DIR" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >>"$WORK_DIR/cmake.log" 2>&1 &&
+    cmake --build "$dir" -j6 --target restore-cards >>"$WORK_DIR/cmake.log" 2>&1 || { cat "$WORK_DIR/cmake.log"; return 1; }
 }
 
 # The commit the build comes from, and whether the sources in the working

@@ -26,7 +26,14 @@
 # workload take turns, so that both meet the same load; pairs that take under
 # half a second are run five times as often. bench/run.sh --sweep [WORKLOAD...] runs just the sweep
 # (and the workloads named). The sweep's figures are kept in
-# bench/work/sweep.dat for bench/plot.sh --sweep.
+# bench/work/sweep.dat for bench/plot.sh --sweep (sweep-VARIANT.dat with
+# --one-by-one or --no-avx2).
+#
+# The tool's steps can be changed for a run, to measure what they bring:
+# --one-by-one builds it with the four-at-once distance steps off
+# (RESTORE_CARDS_WIDE_STEPS=OFF), --no-avx2 with them on the baseline
+# instructions only (RESTORE_CARDS_AVX2=OFF), each in a build directory of
+# its own beside the benchmark's; the other programs are the usual ones.
 #
 # Every program runs with its address space capped at BENCH_MEMORY_LIMIT_MB
 # (8192 by default), so a run that goes wild fails alone instead of taking
@@ -42,11 +49,15 @@ ADVERSARIAL=(few-letters near-duplicates alphabet-2 alphabet-8 wide-name)
 WORKLOADS+=("${SWEEP[@]}" "${ADVERSARIAL[@]}")
 CHECK_TARGETS=1
 NAMED=()
+VARIANT=default
+VARIANT_OPTIONS=()
 while [[ ${1:-} == --* ]]; do
   case $1 in
     --quick) RUNS=1 ;;
     --outputs-only) CHECK_TARGETS=0 ;;
     --sweep) NAMED+=("${SWEEP[@]}") ;;
+    --one-by-one) VARIANT=one-by-one VARIANT_OPTIONS=(-DRESTORE_CARDS_WIDE_STEPS=OFF) ;;
+    --no-avx2) VARIANT=no-avx2 VARIANT_OPTIONS=(-DRESTORE_CARDS_WIDE_STEPS=ON -DRESTORE_CARDS_AVX2=OFF) ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -61,6 +72,11 @@ mkdir -p "$WORK_DIR"
 echo "building in $BUILD_DIR ..."
 SOURCE_STATE=$(sourceState)
 buildBench
+if [[ $VARIANT != default ]]; then
+  echo "building the tool with its $VARIANT steps in $BUILD_DIR-$VARIANT ..."
+  buildToolVariant "$BUILD_DIR-$VARIANT" "${VARIANT_OPTIONS[@]}"
+  TOOL=$BUILD_DIR-$VARIANT/restore-cards
+fi
 echo "generating workloads into $INPUT_DIR ..."
 generateWorkloads
 
@@ -231,6 +247,7 @@ echo "Median CPU seconds (user + system) of $RUNS run(s), peak resident MB; $(da
 echo "machine: $(machineName)"
 echo "compiler: $("$(grep -m1 CMAKE_CXX_COMPILER:FILEPATH "$BUILD_DIR/CMakeCache.txt" | cut -d= -f2)" --version | head -1), Release"
 echo "commit: $SOURCE_STATE"
+echo "the tool's steps: $VARIANT"
 printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' workload cards names tool MB floor MB baseline MB "baseline run"
 for w in "${WORKLOADS[@]}"; do
   [[ -z ${BASE_HOW[$w]:-} ]] && continue
@@ -272,7 +289,7 @@ if ((${#SWEEP_ROWS[@]})); then
     for w in "${SWEEP_ROWS[@]}"; do
       echo "${w#sweep-} ${TOOL_CPU[$w]:-NaN} ${FLOOR_CPU[$w]:-NaN} ${PLAIN_CPU[$w]:-NaN}"
     done
-  } >"$WORK_DIR/sweep.dat"
+  } >"$WORK_DIR/sweep$([[ $VARIANT != default ]] && echo "-$VARIANT").dat"
 fi
 
 echo

@@ -114,6 +114,20 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross-built package (cmake/aarch64-linux-gnu.cmake) is for the target's
+# architecture, not the build machine's. There dpkg-shlibdeps would name the
+# cross compiler's library packages (libgcc-s1-arm64-cross), which no arm64
+# machine has, so the dependencies are stated: those dpkg-shlibdeps finds for
+# the native build, which CI checks are the same.
+if(CMAKE_CROSSCOMPILING)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+  else()
+    message(FATAL_ERROR "packaging: no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 5.2)")
+endif()
 # DEB-DEFAULT gives <name>_<version>_<arch>.deb, the Debian naming.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 include(CPack)

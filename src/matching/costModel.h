@@ -86,6 +86,14 @@ inline constexpr std::uint64_t PIECES_BATCH = 1 << 21;
 // of length by length: it then walks no name more than needed.
 inline constexpr std::size_t FILE_ORDER_SHARE_NUMERATOR = 3;
 inline constexpr std::size_t FILE_ORDER_SHARE_DENOMINATOR = 4;
+// The blocks of the length-by-length walk skip the other lengths without a
+// look but verify up to twice as many names, which pays only where four
+// distances are computed at once. One at a time a distance costs twenty or
+// more length checks, so file order pays from an eighth of the list on: on
+// alphabet-2 a build without the wide steps computed 359,846 distances with
+// the three quarters above, 310,149 with an eighth (the plain loop 310,698).
+inline constexpr std::size_t FILE_ORDER_SHARE_ONE_BY_ONE_NUMERATOR = 1;
+inline constexpr std::size_t FILE_ORDER_SHARE_ONE_BY_ONE_DENOMINATOR = 8;
 
 // The learned figures are kept per bit length of the card name (1, 2-3,
 // 4-7, ... bytes): names of about one length behave alike.

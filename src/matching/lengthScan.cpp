@@ -18,8 +18,10 @@ std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables&
   const std::vector<std::string>& names = tables.names();
   Verifier verifier(patterns, query.name, query.limit);
   SignatureRecord& record = signatureRecord[bitLength(n)];
-  // A rejection spares a distance, computed four at a time up to 64 bytes.
-  const std::uint64_t spared = n <= 64 ? pairCost / 2 : pairCost;
+  // A rejection spares a distance, computed four at a time up to 64 bytes
+  // where the wide steps are on.
+  const bool fourAtOnce = patterns.wideSteps() && LevenshteinPattern::wideStepsSupported();
+  const std::uint64_t spared = n <= 64 && fourAtOnce ? pairCost / 2 : pairCost;
   const bool testEvery = record.tests < SIGNATURE_TRIAL || record.rejections * spared >= record.tests * SIGNATURE_COST;
   std::uint64_t met = 0;
   // What verifier.add() returns, with what it costs counted towards the
@@ -37,7 +39,9 @@ std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables&
     scanWork += pairCost;
     return verifier.add(id, tables.nameOf(id));
   };
-  if (FILE_ORDER_SHARE_DENOMINATOR * query.window >= FILE_ORDER_SHARE_NUMERATOR * names.size()) {
+  const std::size_t shareNumerator = fourAtOnce ? FILE_ORDER_SHARE_NUMERATOR : FILE_ORDER_SHARE_ONE_BY_ONE_NUMERATOR;
+  const std::size_t shareDenominator = fourAtOnce ? FILE_ORDER_SHARE_DENOMINATOR : FILE_ORDER_SHARE_ONE_BY_ONE_DENOMINATOR;
+  if (shareDenominator * query.window >= shareNumerator * names.size()) {
     const std::size_t longName = ReferenceTables::LONG_NAME;
     const std::uint32_t shortest = static_cast<std::uint32_t>(std::min<std::size_t>(n > k ? n - k : 0, longName));
     const std::uint32_t longest = static_cast<std::uint32_t>(std::min<std::size_t>(n + k, longName));

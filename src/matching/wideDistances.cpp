@@ -1,8 +1,8 @@
 // The steps follow boundedDistance.cpp (Myers 1999, in Hyyrö's 2003
 // edit-distance form), lane by lane. Each kernel's body is written once, as an
-// inlined function, and compiled into a baseline entry and, on x86-64, an AVX2
-// one: inlined into a function built for AVX2, the same lane operations
-// become 256-bit instructions. Bits leaving a row mask are read by shifting
+// inlined template on the lane type, and compiled into a baseline entry on
+// PairedLanes and, on x86-64, an AVX2 one on WideLanes, inlined into a
+// function built for AVX2. Bits leaving a row mask are read by shifting
 // them down to bit 0 rather than by comparing, which SSE2 lacks for 64-bit
 // lanes.
 #include "wideDistances.h"
@@ -18,6 +18,7 @@ const std::int64_t WORD = 64;
 
 // A text that ends before the longest re-reads its last byte from then on,
 // and its steps no longer count: its lane of running is 0.
+template <typename Lanes>
 FOUR_LANES_INLINE void wordDistances(const std::uint64_t* wordMasks, std::int64_t n,
                                      const std::array<std::string_view, 4>& texts, std::int64_t bound,
                                      std::array<std::int64_t, 4>& distances) {
@@ -30,21 +31,23 @@ FOUR_LANES_INLINE void wordDistances(const std::uint64_t* wordMasks, std::int64_
     t[l] = reinterpret_cast<const unsigned char*>(texts[l].data());
   }
   const int bottom = static_cast<int>(n - 1);
-  FourLanes one, boundLanes, VP, VN{}, score;
+  Lanes one, boundLanes, VP, VN, score, remaining;
   broadcast(one, 1);
+  broadcast(VN, 0);
   broadcast(boundLanes, static_cast<std::uint64_t>(bound));
   broadcast(VP, ~std::uint64_t{0});
   broadcast(score, static_cast<std::uint64_t>(n));
   // The columns of each text after the current one, negative once it ended.
-  FourLanes remaining{last[0], last[1], last[2], last[3]};
+  setLanes(remaining, last[0], last[1], last[2], last[3]);
   for (std::size_t j = 0; j < longest; ++j) {
-    const FourLanes Eq{wordMasks[t[0][std::min(j, last[0])]], wordMasks[t[1][std::min(j, last[1])]],
-                       wordMasks[t[2][std::min(j, last[2])]], wordMasks[t[3][std::min(j, last[3])]]};
-    const FourLanes Xv = Eq | VN;
-    const FourLanes Xh = (((Eq & VP) + VP) ^ VP) | Eq;
-    FourLanes HP = VN | ~(Xh | VP);
-    FourLanes HN = VP & Xh;
-    const FourLanes running = one - (remaining >> 63);
+    Lanes Eq;
+    setLanes(Eq, wordMasks[t[0][std::min(j, last[0])]], wordMasks[t[1][std::min(j, last[1])]],
+             wordMasks[t[2][std::min(j, last[2])]], wordMasks[t[3][std::min(j, last[3])]]);
+    const Lanes Xv = Eq | VN;
+    const Lanes Xh = (((Eq & VP) + VP) ^ VP) | Eq;
+    Lanes HP = VN | ~(Xh | VP);
+    Lanes HN = VP & Xh;
+    const Lanes running = one - (remaining >> 63);
     score += ((HP >> bottom) & running) - ((HN >> bottom) & running);
     HP = (HP << 1) | one;
     HN = HN << 1;
@@ -68,6 +71,7 @@ FOUR_LANES_INLINE void wordDistances(const std::uint64_t* wordMasks, std::int64_
 // dropped once it is provably beyond the bound for every text still running;
 // a text's result is taken at its last column, after which it re-reads its
 // last byte and counts no more.
+template <typename Lanes>
 FOUR_LANES_INLINE void bandedDistances(const std::uint64_t* blockMasks, const std::uint16_t* slotOf,
                                        std::int64_t blockCount, std::int64_t n,
                                        const std::array<std::string_view, 4>& texts, std::int64_t bound,
@@ -87,8 +91,9 @@ FOUR_LANES_INLINE void bandedDistances(const std::uint64_t* blockMasks, const st
   auto blockOfRow = [](std::int64_t row) { return (row - 1) / WORD; };
   auto lastRowOf = [n](std::int64_t block) { return std::min(WORD * (block + 1), n); };
   const int patternBottom = static_cast<int>((n - 1) % WORD);
-  FourLanes one, zero{};
+  Lanes one, zero;
   broadcast(one, 1);
+  broadcast(zero, 0);
   // VP, VN and the last row's value of each block, block after block, four
   // lanes each.
   std::vector<std::uint64_t> lanes(12 * static_cast<std::size_t>(blockCount), 0);
@@ -117,22 +122,23 @@ FOUR_LANES_INLINE void bandedDistances(const std::uint64_t* blockMasks, const st
     }
     // The horizontal difference entering the block's top row, as 0 or 1 for
     // each sign; the top row grows by one per column.
-    FourLanes hinPositive = one;
-    FourLanes hinNegative = zero;
+    Lanes hinPositive = one;
+    Lanes hinNegative = zero;
     for (std::int64_t b = first; b <= last; ++b) {
-      FourLanes VP, VN, score;
+      Lanes VP, VN, score;
       loadLanes(VP, vpOf(b));
       loadLanes(VN, vnOf(b));
       loadLanes(score, scoreOf(b));
       const int bottom = b == blockCount - 1 ? patternBottom : static_cast<int>(WORD - 1);
-      FourLanes eq{Eq[0][b], Eq[1][b], Eq[2][b], Eq[3][b]};
-      const FourLanes Xv = eq | VN;
+      Lanes eq;
+      setLanes(eq, Eq[0][b], Eq[1][b], Eq[2][b], Eq[3][b]);
+      const Lanes Xv = eq | VN;
       eq |= hinNegative;
-      const FourLanes Xh = (((eq & VP) + VP) ^ VP) | eq;
-      FourLanes HP = VN | ~(Xh | VP);
-      FourLanes HN = VP & Xh;
-      const FourLanes outPositive = (HP >> bottom) & one;
-      const FourLanes outNegative = (HN >> bottom) & one;
+      const Lanes Xh = (((eq & VP) + VP) ^ VP) | eq;
+      Lanes HP = VN | ~(Xh | VP);
+      Lanes HN = VP & Xh;
+      const Lanes outPositive = (HP >> bottom) & one;
+      const Lanes outNegative = (HN >> bottom) & one;
       score += outPositive - outNegative;
       HP = (HP << 1) | hinPositive;
       HN = (HN << 1) | hinNegative;
@@ -175,7 +181,7 @@ FOUR_LANES_INLINE void bandedDistances(const std::uint64_t* blockMasks, const st
 __attribute__((target("avx2"))) void wordDistancesAvx2(const std::uint64_t* wordMasks, std::int64_t n,
                                                        const std::array<std::string_view, 4>& texts,
                                                        std::int64_t bound, std::array<std::int64_t, 4>& distances) {
-  wordDistances(wordMasks, n, texts, bound, distances);
+  wordDistances<WideLanes>(wordMasks, n, texts, bound, distances);
 }
 
 __attribute__((target("avx2"))) void bandedDistancesAvx2(const std::uint64_t* blockMasks,
@@ -183,7 +189,7 @@ __attribute__((target("avx2"))) void bandedDistancesAvx2(const std::uint64_t* bl
                                                          std::int64_t n,
                                                          const std::array<std::string_view, 4>& texts,
                                                          std::int64_t bound, std::array<std::int64_t, 4>& distances) {
-  bandedDistances(blockMasks, slotOf, blockCount, n, texts, bound, distances);
+  bandedDistances<WideLanes>(blockMasks, slotOf, blockCount, n, texts, bound, distances);
 }
 #endif
 
@@ -213,7 +219,7 @@ void wideWordDistances(const std::uint64_t* wordMasks, std::int64_t n, const std
   }
 #endif
   (void)width;
-  wordDistances(wordMasks, n, texts, bound, distances);
+  wordDistances<PairedLanes>(wordMasks, n, texts, bound, distances);
 }
 
 void wideBandedDistances(const std::uint64_t* blockMasks, const std::uint16_t* slotOf, std::int64_t blockCount,
@@ -226,5 +232,5 @@ void wideBandedDistances(const std::uint64_t* blockMasks, const std::uint16_t* s
   }
 #endif
   (void)width;
-  bandedDistances(blockMasks, slotOf, blockCount, n, texts, bound, distances);
+  bandedDistances<PairedLanes>(blockMasks, slotOf, blockCount, n, texts, bound, distances);
 }

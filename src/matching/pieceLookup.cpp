@@ -37,18 +37,19 @@ std::uint64_t PieceLookup::add(std::uint32_t q, const Query& query) {
 bool PieceLookup::answerBatch(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
                               std::vector<std::int64_t>& found) {
   if (batch.empty()) return false;
-  const std::vector<Task> byBucket =
-      countingSort(tasks, index->bucketCount(), [](const Task& task) { return task.bucket; });
-  tasks.clear();
+  radixSortByKey(
+      tasks, index->bucketCount(), [](const Task& task) { return std::size_t{task.bucket}; }, spareTasks, sortCounts);
   candidates.clear();
-  for (const Task& task : byBucket) collectCandidates(queries[batch[task.query]], task.bucket, task.at, task.query);
-  std::vector<std::uint64_t> byQuery =
-      countingSort(candidates, batch.size(), [](std::uint64_t c) { return static_cast<std::size_t>(c >> 32); });
-  std::vector<std::uint32_t> ids;
-  for (auto first = byQuery.begin(); first != byQuery.end();) {
+  for (const Task& task : tasks) collectCandidates(queries[batch[task.query]], task.bucket, task.at, task.query);
+  tasks.clear();
+  radixSortByKey(
+      candidates, batch.size(), [](std::uint64_t c) { return static_cast<std::size_t>(c >> 32); }, spareCandidates,
+      sortCounts);
+  std::vector<std::uint32_t>& ids = candidateIds;
+  for (auto first = candidates.begin(); first != candidates.end();) {
     const std::uint32_t b = static_cast<std::uint32_t>(*first >> 32);
     ids.clear();
-    for (; first != byQuery.end() && (*first >> 32) == b; ++first) ids.push_back(static_cast<std::uint32_t>(*first));
+    for (; first != candidates.end() && (*first >> 32) == b; ++first) ids.push_back(static_cast<std::uint32_t>(*first));
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     found[batch[b]] = firstVerified(queries[batch[b]], tables, patterns, ids.data(), ids.data() + ids.size());

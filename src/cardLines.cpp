@@ -16,10 +16,10 @@ std::size_t countLines(std::string_view text) {
   return lines;
 }
 
-Cards parseCardLine(std::string_view line) {
+CardFields splitCardLine(std::string_view line) {
   line = line.substr(0, line.find('\0'));
-  std::string_view fields[5];
-  int found = 0;
+  CardFields fields;
+  std::size_t found = 0;
   std::size_t pos = 0;
   while (found < 5) {
     while (pos < line.size() && line[pos] == '|') ++pos;
@@ -28,5 +28,10 @@ Cards parseCardLine(std::string_view line) {
     fields[found++] = line.substr(pos, end - pos);
     pos = end;
   }
+  return fields;
+}
+
+Cards parseCardLine(std::string_view line) {
+  const CardFields fields = splitCardLine(line);
   return Cards(fields[0], fields[1], fields[2], fields[3], fields[4]);
 }

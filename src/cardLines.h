@@ -4,6 +4,7 @@
 // and spaces are never trimmed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -24,8 +25,15 @@ void forEachLine(std::string_view text, OnLine&& onLine) {
 // Number of lines forEachLine finds in text.
 std::size_t countLines(std::string_view text);
 
-// Splits one scrambled list line into a card. Only the bytes before the first
-// zero byte count. The fields are the maximal runs of bytes other than "|",
-// so empty fields collapse and later fields move up; the first five fill
-// name, mana, cmc, type and count, and any further ones are ignored.
+// The five fields of a card line: name, mana, cmc, type, count.
+using CardFields = std::array<std::string_view, 5>;
+
+// Splits one scrambled list line into its fields, views into line. Only the
+// bytes before the first zero byte count. The fields are the maximal runs of
+// bytes other than "|", so empty fields collapse and later fields move up;
+// the first five fill name, mana, cmc, type and count, and any further ones
+// are ignored.
+CardFields splitCardLine(std::string_view line);
+
+// The card of one scrambled list line, split as splitCardLine does.
 Cards parseCardLine(std::string_view line);

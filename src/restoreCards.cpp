@@ -37,10 +37,17 @@ bool restoreCards::restore() {
   restoreIndividualCards();
   const std::vector<std::string> outputs = {"repairedCards.txt", "scrambledList.txt"};
   const std::vector<std::string> refusals = outputClashes(outputs, {fileName, referenceFileName});
-  // Each list is written once and not needed afterwards, so it is handed over
-  // instead of copied: a million cards would otherwise exist twice.
-  writeListToFile(std::move(repairedCards), outputs[0], refusals[0]);
-  writeListToFile(std::move(cardList), outputs[1], refusals[1]);
+  // The lines are made as they are written, from the cards' bytes: no card
+  // exists twice.
+  writeListToFile(
+      repairedCards.size(),
+      [this](std::size_t i, std::string& out) {
+        cardList.appendListLine(repairedCards[i].card, referenceList[repairedCards[i].reference], out);
+      },
+      outputs[0], refusals[0]);
+  writeListToFile(
+      cardList.size(), [this](std::size_t i, std::string& out) { cardList.appendListLine(i, out); }, outputs[1],
+      refusals[1]);
   printRepairStats();
   return troubleFree;
 }
@@ -53,11 +60,8 @@ void restoreCards::readScrambled() {
                                              (complete ? std::string("the file is empty") : reason));
   CHECK_OR_EXIT(complete, "cannot read cards from \"" + fileName + "\": " + reason);
 
-  cardList.reserve(countLines(scrambledFile));
-  forEachLine(scrambledFile, [this](std::string_view line) {
-    ++totalCardsAmount;
-    cardList.push_back(parseCardLine(line));
-  });
+  cardList = CardList(std::move(scrambledFile));
+  totalCardsAmount = static_cast<int>(cardList.size());
 }
 
 void restoreCards::readReference() {
@@ -76,21 +80,20 @@ void restoreCards::restoreIndividualCards() {
   std::string line;  // reused: one allocation for all report lines
   // The names point into cardList, which stays unchanged meanwhile.
   matcher.answerInOrder(
-      cardList.size(), [this](std::size_t i) { return cardList[i].nameView(); },
+      cardList.size(), [this](std::size_t i) { return cardList.name(i); },
       [this, &line](std::size_t i, std::int64_t position) {
         if (position < 0) return;
         const std::string& str = referenceList[static_cast<std::size_t>(position)];
         line.assign("Repaired card: ").append(str).append(1, '\n');
         printReportLine(line);
         ++repairedCardsAmount;
-        Cards repaired = cardList[i];
-        repaired.setName(str);
-        repairedCards.push_back(std::move(repaired));
+        repairedCards.push_back(Repair{i, static_cast<std::size_t>(position)});
       });
 }
 
-void restoreCards::writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName,
-                                   const std::string& refusal) {
+void restoreCards::writeListToFile(std::size_t count,
+                                   const std::function<void(std::size_t, std::string&)>& appendLine,
+                                   std::string destinationFileName, const std::string& refusal) {
   if (!refusal.empty()) {
     reportTrouble("cannot write \"" + destinationFileName + "\": " + refusal);
     return;
@@ -102,8 +105,8 @@ void restoreCards::writeListToFile(std::vector<Cards> listToWrite, std::string d
   const std::size_t blockSize = 1 << 16;
   block.reserve(blockSize * 2);
   bool written = destination.isOpen();
-  for (auto card = listToWrite.begin(); written && card != listToWrite.end(); ++card) {
-    block += card->listLine();
+  for (std::size_t card = 0; written && card < count; ++card) {
+    appendLine(card, block);
     block += '\n';
     if (block.size() >= blockSize) {
       written = destination.write(block);

@@ -3,10 +3,12 @@
 // closest: an earlier near miss beats a later exact match.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "Cards.h"
+#include "cardList.h"
 
 class restoreCards {
  public:
@@ -29,9 +31,11 @@ class restoreCards {
   void readScrambled();
   void readReference();
   void restoreIndividualCards();
-  // Writes listToWrite as a card list file, or reports refusal instead when
+  // Writes count cards, the card list line of card i appended by
+  // appendLine(i, out), as a card list file, or reports refusal instead when
   // it is not empty.
-  void writeListToFile(std::vector<Cards> listToWrite, std::string destinationFileName, const std::string& refusal);
+  void writeListToFile(std::size_t count, const std::function<void(std::size_t, std::string&)>& appendLine,
+                       std::string destinationFileName, const std::string& refusal);
   void printRepairStats();
 
   // Writes one report line to standard output at once; the first failure is
@@ -45,9 +49,15 @@ class restoreCards {
   int repairedCardsAmount;
   std::string fileName;
   std::string referenceFileName;
-  std::vector<Cards> cardList;
+  CardList cardList;
   std::vector<std::string> referenceList;
-  std::vector<Cards> repairedCards;
+  // A repaired card is the card and the reference name it takes, which are
+  // joined only when it is written.
+  struct Repair {
+    std::size_t card;       // in cardList
+    std::size_t reference;  // in referenceList
+  };
+  std::vector<Repair> repairedCards;
   bool troubleFree = true;
   bool reportLost = false;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cardLines.h"
+#include "cardList.h"
 
 namespace {
 
@@ -57,6 +58,39 @@ TEST(ParseCardLine, TableOfCases) {
 TEST(ParseCardLine, WrittenLineKeepsFourSeparators) {
   EXPECT_EQ("Tiny Robto|3|Spell|4|", parseCardLine("Tiny Robto||3|Spell|4").listLine());
   EXPECT_EQ("||||", parseCardLine("").listLine());
+}
+
+// A card list holds the text and splits a card when asked: every card must
+// come out as the record of its line would, whether or not the text ends in
+// a newline.
+TEST(CardList, AgreesWithTheRecordOfEachLine) {
+  const std::vector<std::string> cardLines = {"Tiny Robto|A|3|Spell|4", "", "Tiny Robto||3|Spell|4",
+                                              "||||",
+                                              "a|b|c|d|e|f|g",
+                                              std::string("Tiny\0Robto|A|3", 14),
+                                              " Tiny Robto |A|3|Spell|4\r",
+                                              "|Bolt"};
+  for (const char* ending : {"", "\n"}) {
+    std::string text;
+    for (std::size_t i = 0; i < cardLines.size(); ++i) text += cardLines[i] + (i + 1 < cardLines.size() ? "\n" : ending);
+    SCOPED_TRACE(*ending ? "ends in a newline" : "no final newline");
+    const CardList list(text);
+    ASSERT_EQ(cardLines.size(), list.size());
+    for (std::size_t i = 0; i < cardLines.size(); ++i) {
+      const Cards card = parseCardLine(cardLines[i]);
+      EXPECT_EQ(card.getName(), list.name(i));
+      std::string line = "kept:";
+      list.appendListLine(i, line);
+      EXPECT_EQ("kept:" + card.listLine(), line);
+      std::string renamed;
+      list.appendListLine(i, "New Name", renamed);
+      Cards expected = card;
+      expected.setName("New Name");
+      EXPECT_EQ(expected.listLine(), renamed);
+    }
+  }
+  EXPECT_EQ(0u, CardList("").size());
+  EXPECT_EQ(1u, CardList("\n").size());
 }
 
 }  // namespace

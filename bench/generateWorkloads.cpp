@@ -13,7 +13,13 @@
 // share most of their pieces (few-letters, near-duplicates, alphabet-2,
 // alphabet-8) and the one 10 MB name (wide-name) are measured against the
 // plain bounded loop instead of the full-matrix baseline.
+//
+// The long lists: names-1m, 100,000 cards against a million lower-case names
+// of one to five words, and its twin names-30k against the first 30,000 of
+// them, for how time grows with the list; cards-3m, three million cards
+// against the 30,000 names, for the memory a card costs.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +94,52 @@ std::vector<std::string> drawCards(const std::vector<std::string>& names, std::s
     } else {
       name = names[popularity.draw(random)];
       for (std::size_t edits = random.below(4); edits > 0; --edits) applyRandomEdit(name, random);
+    }
+    cards.push_back(cardLine(name, random));
+  }
+  return cards;
+}
+
+// One to five made-up words in lower case, about 16 bytes on average.
+std::string makeUpLowerCaseName(BenchRandom& random) {
+  const std::size_t words = 1 + random.pick({0.3, 0.33, 0.2, 0.1, 0.07});
+  std::string name;
+  for (std::size_t i = 0; i < words; ++i) {
+    if (i > 0) name += ' ';
+    name += makeUpWord(random);
+  }
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+std::vector<std::string> makeLongList(std::size_t count) {
+  BenchRandom random(SEED + 30);
+  std::vector<std::string> names;
+  names.reserve(count);
+  std::unordered_set<std::string> seen;
+  seen.reserve(count);
+  while (names.size() < count) {
+    std::string name = makeUpLowerCaseName(random);
+    if (seen.insert(name).second) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// Cards as a new user's list against a long catalogue: 90% a name drawn
+// uniformly from names with 0-3 random edits, 10% fresh names of the same
+// kind, which mostly match nothing.
+std::vector<std::string> drawUniformCards(const std::vector<std::string>& names, std::size_t count,
+                                          std::uint64_t seed) {
+  BenchRandom random(seed);
+  std::vector<std::string> cards;
+  cards.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name;
+    if (random.chance(0.9)) {
+      name = names[random.below(names.size())];
+      for (std::size_t edits = random.below(4); edits > 0; --edits) applyRandomEdit(name, random);
+    } else {
+      name = makeUpLowerCaseName(random);
     }
     cards.push_back(cardLine(name, random));
   }
@@ -362,6 +414,12 @@ int main(int argc, char** argv) {
   const std::string out = argv[1];
   const std::vector<std::string> names = makeReferenceNames();
   const std::vector<std::string> names3k(names.begin(), names.begin() + 3000);
+  // Made on first need: a million names take a few seconds.
+  std::vector<std::string> millionNames;
+  auto longList = [&millionNames]() -> const std::vector<std::string>& {
+    if (millionNames.empty()) millionNames = makeLongList(1000000);
+    return millionNames;
+  };
 
   const std::vector<std::pair<const char*, std::function<Workload(const std::string&)>>> workloads = {
       {"deck", [&](const std::string&) { return Workload{drawCards(names, 100, SEED + 1), names}; }},
@@ -393,6 +451,14 @@ int main(int argc, char** argv) {
       {"alphabet-2", [](const std::string&) { return fewLetterAlphabet(2, SEED + 11); }},
       {"alphabet-8", [](const std::string&) { return fewLetterAlphabet(8, SEED + 12); }},
       {"wide-name", [](const std::string&) { return wideName(); }},
+      {"names-1m", [&](const std::string&) {
+         return Workload{drawUniformCards(longList(), 100000, SEED + 31), longList()};
+       }},
+      {"names-30k", [&](const std::string&) {
+         std::vector<std::string> first(longList().begin(), longList().begin() + 30000);
+         return Workload{drawUniformCards(first, 100000, SEED + 32), first};
+       }},
+      {"cards-3m", [&](const std::string&) { return Workload{drawCards(names, 3000000, SEED + 33), names}; }},
   };
 
   std::vector<std::string> wanted(argv + 2, argv + argc);

@@ -97,15 +97,17 @@ sameOutput() {
 # DIR, standard output to DIR/stdout.txt, and checks every run's output
 # against EXPECTED (a directory holding the three files). An empty EXPECTED
 # takes the first run's output as the expectation for the later runs, kept in
-# DIR/expected. Sets CPU (median seconds), RSS (largest peak, kB) and returns
-# false when a run failed or its output differed.
+# DIR/expected. Sets CPU (median seconds), SYS (median system seconds), RSS
+# (largest peak, kB) and returns false when a run failed or its output
+# differed.
 measuredRuns() {
   local runs=$1 dir=$2 expected=$3
   shift 3
-  local cpus=() rss=0 ok=0 i cpu peak status
+  local cpus=() syss=() rss=0 ok=0 i cpu peak status sys
   for ((i = 1; i <= runs; i++)); do
-    read -r cpu peak status < <(cd "$dir" && "$MEASURE" stdout.txt "$@")
+    read -r cpu peak status sys < <(cd "$dir" && "$MEASURE" stdout.txt "$@")
     cpus+=("$cpu")
+    syss+=("$sys")
     ((peak > rss)) && rss=$peak
     if [[ $status != 0 ]]; then
       echo "  $(basename "$1") in $dir ended with status $status" >&2
@@ -121,6 +123,7 @@ measuredRuns() {
     fi
   done
   CPU=$(median "${cpus[@]}")
+  SYS=$(median "${syss[@]}")
   RSS=$rss
   return $ok
 }

@@ -1,7 +1,7 @@
 // Runs one program and reports what it cost: bench-measure STDOUT PROGRAM
 // [ARG...] runs PROGRAM in the current directory with its standard output
-// sent to the file STDOUT, and prints "CPU_SECONDS MAX_RSS_KB EXIT_STATUS",
-// CPU being user plus system time of the child. The figures are the kernel's
+// sent to the file STDOUT, and prints "CPU_SECONDS MAX_RSS_KB EXIT_STATUS
+// SYSTEM_SECONDS", CPU being user plus system time of the child. The figures are the kernel's
 // wait4 accounting, the same source /usr/bin/time reads, but in microseconds
 // instead of the hundredths /usr/bin/time prints: the floor runs small
 // workloads in a few milliseconds.
@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   }
   const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  const double system = static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
   const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.6f %ld %d\n", cpu, usage.ru_maxrss, exitStatus);
+  std::printf("%.6f %ld %d %.6f\n", cpu, usage.ru_maxrss, exitStatus, system);
   return 0;
 }

@@ -35,6 +35,13 @@
 # instructions only (RESTORE_CARDS_AVX2=OFF), each in a build directory of
 # its own beside the benchmark's; the other programs are the usual ones.
 #
+# The long lists (names-30k, names-1m: 100,000 cards against 30,000 and a
+# million reference names; cards-3m: three million cards against 30,000) are
+# measured like the first group, the baseline checking their outputs once on
+# a slice; their targets are how the tool's time grows with the list (and
+# how little of it is system time) and what a reference name and a card
+# cost in memory.
+#
 # Every program runs with its address space capped at BENCH_MEMORY_LIMIT_MB
 # (8192 by default), so a run that goes wild fails alone instead of taking
 # the machine's memory; the failure is reported and the run goes on.
@@ -44,6 +51,10 @@ source "$(dirname "$0")/lib.sh"
 RUNS=5
 SLICE=1000
 WORKLOADS=(deck collection-slice collection collection-3k million misses long huge-pair)
+# The long lists: a million reference names and its 30,000-name twin, and
+# three million cards.
+LONG_LISTS=(names-30k names-1m cards-3m)
+WORKLOADS+=("${LONG_LISTS[@]}")
 SWEEP=(sweep-40 sweep-60 sweep-100 sweep-200 sweep-300 sweep-1000)
 ADVERSARIAL=(few-letters near-duplicates alphabet-2 alphabet-8 wide-name)
 WORKLOADS+=("${SWEEP[@]}" "${ADVERSARIAL[@]}")
@@ -80,20 +91,26 @@ fi
 echo "generating workloads into $INPUT_DIR ..."
 generateWorkloads
 
-declare -A TOOL_CPU TOOL_RSS FLOOR_CPU FLOOR_RSS BASE_CPU BASE_RSS BASE_HOW CARDS NAMES
+declare -A TOOL_CPU TOOL_RSS TOOL_SYS FLOOR_CPU FLOOR_RSS BASE_CPU BASE_RSS BASE_HOW CARDS NAMES
 # OUTPUT_FAILED: a run failed or its output differed from the baseline's, a
 # bug. TARGET_MISSED: a figure fell short of its target.
 OUTPUT_FAILED=0
 TARGET_MISSED=0
 
 # The baseline's way of running on each workload: "whole" (the whole
-# workload), "slice:FIRST" (1,000 cards from card FIRST on) or "none" (a pair
-# of 1 MB names: the answer is known by construction and checked instead).
+# workload), "slice:FIRST[:COUNT[:RUNS]]" (COUNT cards, 1,000 by default, from
+# card FIRST on, run RUNS times, as often as the tool by default) or "none" (a
+# pair of 1 MB names: the answer is known by construction and checked
+# instead). On the long lists the baseline only checks the outputs, once: a
+# million names take it about 0.16 s a card.
 baselineMode() {
   case $1 in
     deck | collection-slice | long) echo whole ;;
     million) echo slice:500001 ;;
     huge-pair) echo none ;;
+    names-30k) echo slice:1:1000:1 ;;
+    names-1m) echo slice:1:100:1 ;;
+    cards-3m) echo slice:1500001:1000:1 ;;
     *) echo slice:1 ;;
   esac
 }
@@ -122,12 +139,14 @@ benchWorkload() {
       expected=$runs/baseline/expected
       ;;
     slice:*)
-      local slice=$INPUT_DIR/$w-slice
-      makeSlice "$input" "$slice" "${mode#slice:}" "$SLICE"
+      local slice=$INPUT_DIR/$w-slice kind first count baseRuns
+      IFS=: read -r kind first count baseRuns <<<"$mode"
+      count=${count:-$SLICE} baseRuns=${baseRuns:-$RUNS}
+      makeSlice "$input" "$slice" "$first" "$count"
       prepareRunDir "$slice" "$runs/baseline-slice"
-      measuredRuns "$RUNS" "$runs/baseline-slice" "" "$BASELINE" || OUTPUT_FAILED=1
-      BASE_CPU[$w]=$(awk -v t="$CPU" -v n="${CARDS[$w]}" -v s="$SLICE" 'BEGIN {print t * n / s}')
-      BASE_RSS[$w]=$RSS BASE_HOW[$w]="slice, x${CARDS[$w]}/$SLICE"
+      measuredRuns "$baseRuns" "$runs/baseline-slice" "" "$BASELINE" || OUTPUT_FAILED=1
+      BASE_CPU[$w]=$(awk -v t="$CPU" -v n="${CARDS[$w]}" -v s="$count" 'BEGIN {print t * n / s}')
+      BASE_RSS[$w]=$RSS BASE_HOW[$w]="slice, x${CARDS[$w]}/$count"
       prepareRunDir "$slice" "$runs/tool-slice"
       measuredRuns "$RUNS" "$runs/tool-slice" "$runs/baseline-slice/expected" "$TOOL" || OUTPUT_FAILED=1
       ;;
@@ -139,7 +158,7 @@ benchWorkload() {
 
   prepareRunDir "$input" "$runs/tool"
   measuredRuns "$RUNS" "$runs/tool" "$expected" "$TOOL" || OUTPUT_FAILED=1
-  TOOL_CPU[$w]=$CPU TOOL_RSS[$w]=$RSS
+  TOOL_CPU[$w]=$CPU TOOL_RSS[$w]=$RSS TOOL_SYS[$w]=$SYS
   [[ -z $expected ]] && expected=$runs/tool/expected
 
   prepareRunDir "$input" "$runs/floor"
@@ -248,10 +267,10 @@ echo "machine: $(machineName)"
 echo "compiler: $("$(grep -m1 CMAKE_CXX_COMPILER:FILEPATH "$BUILD_DIR/CMakeCache.txt" | cut -d= -f2)" --version | head -1), Release"
 echo "commit: $SOURCE_STATE"
 echo "the tool's steps: $VARIANT"
-printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' workload cards names tool MB floor MB baseline MB "baseline run"
+printf '%-14s %8s %7s | %9s %7s | %9s %7s | %11s %7s  %s\n' workload cards names tool MB floor MB baseline MB "baseline run"
 for w in "${WORKLOADS[@]}"; do
   [[ -z ${BASE_HOW[$w]:-} ]] && continue
-  printf '%-14s %8s %6s | %9s %7s | %9s %7s | %11s %7s  %s\n' "$w" "${CARDS[$w]}" "${NAMES[$w]}" \
+  printf '%-14s %8s %7s | %9s %7s | %9s %7s | %11s %7s  %s\n' "$w" "${CARDS[$w]}" "${NAMES[$w]}" \
     "$(s "${TOOL_CPU[$w]}")" "$(mb "${TOOL_RSS[$w]}")" "$(s "${FLOOR_CPU[$w]}")" "$(mb "${FLOOR_RSS[$w]}")" \
     "$(s "${BASE_CPU[$w]:-}")" "$([[ -n ${BASE_RSS[$w]:-} ]] && mb "${BASE_RSS[$w]}" || echo -)" "${BASE_HOW[$w]}"
 done
@@ -318,6 +337,21 @@ have million && target million "$(mb "${TOOL_RSS[million]}")" "<=" 400 "tool pea
 have collection collection-3k &&
   target "30k names" "$(ratio "${TOOL_CPU[collection]}" "${TOOL_CPU[collection-3k]}")" "<=" 2 \
     "tool collection / tool collection-3k"
+if have names-1m names-30k; then
+  target names-1m "$(ratio "${TOOL_CPU[names-1m]}" "${TOOL_CPU[names-30k]}")" "<=" 20 \
+    "tool names-1m / tool names-30k"
+fi
+if have names-1m; then
+  target names-1m "$(ratio "${TOOL_SYS[names-1m]}" "${TOOL_CPU[names-1m]}")" "<=" 0.1 "tool system / CPU time"
+  target names-1m "$(mb "${TOOL_RSS[names-1m]}")" "<=" 320 "tool peak MB"
+fi
+if have cards-3m; then
+  # The cards' bytes, 64 bytes a card and 64 MiB.
+  cardBytes=$(stat -L -c %s "$INPUT_DIR/cards-3m/scrambled.txt")
+  target cards-3m "$(mb "${TOOL_RSS[cards-3m]}")" "<=" \
+    "$(awk -v b="$cardBytes" -v n="${CARDS[cards-3m]}" 'BEGIN {printf "%.1f", (b + 64 * n + 64 * 2^20) / 1e6}')" \
+    "tool peak MB"
+fi
 if have long; then
   target long "$(ratio "${BASE_CPU[long]}" "${TOOL_CPU[long]}")" ">=" 20 "baseline / tool"
   target long "$(extraMb "${TOOL_RSS[long]}" "${FLOOR_RSS[long]}")" "<=" 8 "tool MB over the floor's"

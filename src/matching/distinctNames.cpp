@@ -3,14 +3,19 @@
 #include <functional>
 
 std::pair<std::size_t, bool> DistinctNames::insert(std::string_view name) {
+  if (names.size() >= EMPTY) {
+    names.push_back(name);
+    return {names.size() - 1, true};
+  }
   // At most half full, so probe runs stay short.
   if (2 * (names.size() + 1) > slots.size()) grow();
-  const std::uint64_t hash = std::hash<std::string_view>{}(name);
+  const std::uint64_t fullHash = std::hash<std::string_view>{}(name);
+  const std::uint32_t hash = static_cast<std::uint32_t>(fullHash ^ (fullHash >> 32));
   const std::size_t mask = slots.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     Slot& slot = slots[at];
     if (slot.number == EMPTY) {
-      slot = Slot{hash, names.size()};
+      slot = Slot{hash, static_cast<std::uint32_t>(names.size())};
       names.push_back(name);
       return {slot.number, true};
     }

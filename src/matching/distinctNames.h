@@ -20,11 +20,15 @@ class DistinctNames {
   std::size_t size() const { return names.size(); }
 
  private:
+  // 8 bytes, as the table holds two to four slots per distinct name and
+  // millions of cards may be distinct: 32 bits of the hash, which also pick
+  // the slot, and the number. Numbers from EMPTY on are never stored, so
+  // names beyond them all count as new: still right, only matched again.
   struct Slot {
-    std::uint64_t hash;
-    std::size_t number;  // EMPTY when free
+    std::uint32_t hash;
+    std::uint32_t number;  // EMPTY when free
   };
-  static constexpr std::size_t EMPTY = ~std::size_t{0};
+  static constexpr std::uint32_t EMPTY = ~std::uint32_t{0};
 
   void grow();
 

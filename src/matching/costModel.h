@@ -27,6 +27,14 @@ inline constexpr std::uint64_t SIGNATURE_COST = 2;
 inline constexpr std::uint64_t INDEX_BUILD_COST = 30;
 // Building the gram counts (gramCounts.h), per gram indexed.
 inline constexpr std::uint64_t GRAM_COUNTS_BUILD_COST = 15;
+// The same once the names no longer fit in the cache, CACHED_NAME_BYTES of
+// names as held in memory (their bytes and each name's record): the build
+// reads every name once per gram position, and each read then misses the
+// cache. Timed on names-1m (bench/run.sh: a million names of 17 bytes, 48 MB
+// with their strings), where the build took about 170 ns a gram, 2.5 s and
+// 17% of the run, and the counts did not win that back.
+inline constexpr std::uint64_t GRAM_COUNTS_UNCACHED_BUILD_COST = 150;
+inline constexpr std::uint64_t CACHED_NAME_BYTES = 8 << 20;
 // Building the gram tally (pieceChoice.h), per byte of the reference list: a
 // hash and a saturating count.
 inline constexpr std::uint64_t TALLY_BUILD_COST = 6;

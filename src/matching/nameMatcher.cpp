@@ -89,7 +89,8 @@ void NameMatcher::buildTables() {
   if (tables) return;
   tables = std::make_unique<ReferenceTables>(names, tolerance);
   planner = std::make_unique<Planner>(
-      Planner::buildCosts(tables->totalBytes(), tables->postingCount(), tables->gramCount()), options.planner);
+      Planner::buildCosts(tables->totalBytes(), tables->heldBytes(), tables->postingCount(),
+                          tables->gramCount()), options.planner);
 }
 
 Query NameMatcher::makeQuery(std::string_view cardName) {

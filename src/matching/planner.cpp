@@ -1,6 +1,7 @@
 #include "planner.h"
 
-Planner::BuildCosts Planner::buildCosts(std::uint64_t bytes, std::uint64_t postings, std::uint64_t grams) {
+Planner::BuildCosts Planner::buildCosts(std::uint64_t bytes, std::uint64_t heldBytes, std::uint64_t postings,
+                                        std::uint64_t grams) {
   using namespace costModel;
   BuildCosts costs;
   // A pass over the bytes, a hash and a count each.
@@ -8,7 +9,8 @@ Planner::BuildCosts Planner::buildCosts(std::uint64_t bytes, std::uint64_t posti
   // Postings and grams are counted in 32 bits; beyond, names are only ever
   // scanned.
   if (postings < NO_NAME) costs.index = postings * INDEX_BUILD_COST;
-  if (grams < NO_NAME) costs.gramCounts = grams * GRAM_COUNTS_BUILD_COST;
+  const std::uint64_t perGram = heldBytes <= CACHED_NAME_BYTES ? GRAM_COUNTS_BUILD_COST : GRAM_COUNTS_UNCACHED_BUILD_COST;
+  if (grams < NO_NAME) costs.gramCounts = grams * perGram;
   return costs;
 }
 

@@ -35,8 +35,10 @@ class Planner {
     std::uint64_t index = NEVER;
     std::uint64_t gramCounts = NEVER;
   };
-  // From the list's bytes, piece index postings and grams.
-  static BuildCosts buildCosts(std::uint64_t bytes, std::uint64_t postings, std::uint64_t grams);
+  // From the list's bytes, what its names take in memory (heldBytes), piece
+  // index postings and grams.
+  static BuildCosts buildCosts(std::uint64_t bytes, std::uint64_t heldBytes, std::uint64_t postings,
+                               std::uint64_t grams);
 
   Planner(BuildCosts buildCosts, Policy choices);
 

@@ -55,6 +55,8 @@ class ReferenceTables {
   // Bytes of all names, postings of the piece index and grams of the gram
   // counts: what their builds cost.
   std::uint64_t totalBytes() const { return bytes; }
+  // What the names take in memory: their bytes and a record each.
+  std::uint64_t heldBytes() const { return bytes + referenceNames.size() * sizeof(std::string); }
   std::uint64_t postingCount() const { return postings; }
   std::uint64_t gramCount() const { return grams; }
 

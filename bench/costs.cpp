@@ -17,6 +17,7 @@
 #include "matching/boundedDistance.h"
 #include "matching/costModel.h"
 #include "matching/gramCounts.h"
+#include "matching/nameList.h"
 #include "matching/nameSignature.h"
 #include "matching/pieceChoice.h"
 #include "matching/referenceIndex.h"
@@ -51,7 +52,7 @@ volatile std::uint64_t sink;
 
 int main() {
   BenchRandom random(20261221);
-  std::vector<std::string> names;
+  NameList names;
   for (int i = 0; i < 30000; ++i) names.push_back(makeUpName(random));
   const ReferenceTables tables(names, ACCEPTED_EDITS_PER_BYTE);
   std::printf("%-28s %9s %11s   %s\n", "constant", "model ns", "measured ns", "what it stands for");

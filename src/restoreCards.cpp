@@ -71,8 +71,8 @@ void restoreCards::readReference() {
   if (!readRegularFile(referenceFileName, content, reason)) {
     reportTrouble("cannot read reference names from \"" + referenceFileName + "\": " + reason);
   }
-  referenceList.reserve(countLines(content));
-  forEachLine(content, [this](std::string_view line) { referenceList.emplace_back(line); });
+  referenceList.reserve(countLines(content), content.size());
+  forEachLine(content, [this](std::string_view line) { referenceList.push_back(line); });
 }
 
 void restoreCards::restoreIndividualCards() {
@@ -83,7 +83,7 @@ void restoreCards::restoreIndividualCards() {
       cardList.size(), [this](std::size_t i) { return cardList.name(i); },
       [this, &line](std::size_t i, std::int64_t position) {
         if (position < 0) return;
-        const std::string& str = referenceList[static_cast<std::size_t>(position)];
+        const std::string_view str = referenceList[static_cast<std::size_t>(position)];
         line.assign("Repaired card: ").append(str).append(1, '\n');
         printReportLine(line);
         ++repairedCardsAmount;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cardList.h"
+#include "matching/nameList.h"
 
 class restoreCards {
  public:
@@ -50,7 +51,7 @@ class restoreCards {
   std::string fileName;
   std::string referenceFileName;
   CardList cardList;
-  std::vector<std::string> referenceList;
+  NameList referenceList;
   // A repaired card is the card and the reference name it takes, which are
   // joined only when it is written.
   struct Repair {

@@ -1,6 +1,6 @@
 #include "countsLookup.h"
 
-void CountsLookup::build(const std::vector<std::string>& names) {
+void CountsLookup::build(const NameList& names) {
   if (!counts) counts = std::make_unique<GramCounts>(names);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gramCounts.h"
+#include "nameList.h"
 #include "query.h"
 #include "referenceTables.h"
 #include "verifier.h"
@@ -19,7 +20,7 @@
 class CountsLookup {
  public:
   bool built() const { return counts != nullptr; }
-  void build(const std::vector<std::string>& names);
+  void build(const NameList& names);
 
   // About how many postings counting the query's grams reads.
   std::uint64_t countCost(const Query& query);

@@ -4,7 +4,7 @@
 
 #include "nameSignature.h"
 
-FirstNames::FirstNames(const std::vector<std::string>& referenceNames, std::size_t firstCount)
+FirstNames::FirstNames(const NameList& referenceNames, std::size_t firstCount)
     : names(referenceNames) {
   for (std::size_t id = 0; id < std::min(names.size(), firstCount); ++id) {
     signatures.push_back(nameSignature(names[id]));

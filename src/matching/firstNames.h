@@ -11,12 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "nameList.h"
 #include "verifier.h"
 
 class FirstNames {
  public:
   // The first firstCount of referenceNames, which must outlive it unchanged.
-  FirstNames(const std::vector<std::string>& referenceNames, std::size_t firstCount);
+  FirstNames(const NameList& referenceNames, std::size_t firstCount);
 
   // How many names it walks: the positions before this are tried.
   std::size_t count() const { return signatures.size(); }
@@ -27,6 +28,6 @@ class FirstNames {
   bool settle(std::string_view cardName, std::int64_t limit, Patterns& patterns, std::int64_t& answer) const;
 
  private:
-  const std::vector<std::string>& names;
+  const NameList& names;
   std::vector<std::uint64_t> signatures;
 };

@@ -9,19 +9,19 @@ namespace {
 const std::size_t GRAM = 3;
 const std::uint32_t NO_POSITION = std::numeric_limits<std::uint32_t>::max();
 
-bool indexed(const std::string& name) { return name.size() >= GRAM && name.size() <= GramCounts::MAX_NAME_LENGTH; }
+bool indexed(std::string_view name) { return name.size() >= GRAM && name.size() <= GramCounts::MAX_NAME_LENGTH; }
 
 }  // namespace
 
-std::uint64_t GramCounts::gramCount(const std::vector<std::string>& names) {
+std::uint64_t GramCounts::gramCount(const NameList& names) {
   std::uint64_t total = 0;
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     if (indexed(name)) total += name.size() - GRAM + 1;
   }
   return total;
 }
 
-GramCounts::GramCounts(const std::vector<std::string>& referenceNames) : names(referenceNames) {
+GramCounts::GramCounts(const NameList& referenceNames) : names(referenceNames) {
   const std::uint64_t total = gramCount(names);
   // A bucket per 32 postings: the common grams of real text still get a
   // bucket of their own, and the bucket table stays small.

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nameList.h"
+
 class GramCounts {
  public:
   // Longest name whose grams are indexed, and longest card name counted.
@@ -23,10 +25,10 @@ class GramCounts {
 
   // Indexes the 3-grams of every name of 3 to MAX_NAME_LENGTH bytes. Fewer
   // than 2^32 names and grams.
-  explicit GramCounts(const std::vector<std::string>& names);
+  explicit GramCounts(const NameList& names);
 
   // Number of grams such an index holds: what building it costs.
-  static std::uint64_t gramCount(const std::vector<std::string>& names);
+  static std::uint64_t gramCount(const NameList& names);
 
   // Smallest number of grams shared by a name of at least cardLength bytes
   // within limit edits of a card name of cardLength bytes; 0 or less when
@@ -55,7 +57,7 @@ class GramCounts {
   std::size_t chooseGrams(std::string_view cardName, std::int64_t limit);
   std::uint64_t chosenCost(std::int64_t limit) const;
 
-  const std::vector<std::string>& names;
+  const NameList& names;
   int bucketBits;
   double meanGrams;
   // Postings are grouped by bucket, then by position; the groups of bucket b

@@ -15,7 +15,7 @@ std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables&
   const std::size_t k = static_cast<std::size_t>(query.limit);
   const std::uint64_t pairCost = distanceCost(n, k);
   const ReferenceTables::Reach reach = tables.inReach(n, k);
-  const std::vector<std::string>& names = tables.names();
+  const NameList& names = tables.names();
   Verifier verifier(patterns, query.name, query.limit);
   SignatureRecord& record = signatureRecord[bitLength(n)];
   // A rejection spares a distance, computed four at a time up to 64 bytes

@@ -2,12 +2,22 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 #include "boundedDistance.h"
 #include "nameSignature.h"
 #include "referenceIndex.h"
 
 NameMatcher::NameMatcher(const std::vector<std::string>& referenceNames, float maxShare, Options choices)
+    : NameMatcher(std::make_unique<const NameList>(referenceNames), maxShare, choices) {}
+
+NameMatcher::NameMatcher(std::unique_ptr<const NameList> referenceNames, float maxShare, Options choices)
+    : NameMatcher(*referenceNames, maxShare, choices) {
+  // The list stays where it is: only its owner changes.
+  ownNames = std::move(referenceNames);
+}
+
+NameMatcher::NameMatcher(const NameList& referenceNames, float maxShare, Options choices)
     : names(referenceNames),
       tolerance(maxShare),
       options(choices),

@@ -24,6 +24,7 @@
 #include "distinctNames.h"
 #include "firstNames.h"
 #include "lengthScan.h"
+#include "nameList.h"
 #include "pieceChoice.h"
 #include "pieceLookup.h"
 #include "planner.h"
@@ -67,6 +68,8 @@ class NameMatcher {
 
   // Keeps a reference to referenceNames, which must outlive the matcher
   // unchanged; maxShare is the tolerance of largestAcceptedDistance.
+  NameMatcher(const NameList& referenceNames, float maxShare, Options choices = Options());
+  // The same over a copy of referenceNames that the matcher holds.
   NameMatcher(const std::vector<std::string>& referenceNames, float maxShare, Options choices = Options());
 
   // Position in names of the first name whose distance to cardName is at most
@@ -104,7 +107,10 @@ class NameMatcher {
   std::int64_t answerByCounts(const Query& query);
   std::vector<std::int64_t> walkPlainly(const std::vector<std::string_view>& cardNames) const;
 
-  const std::vector<std::string>& names;
+  NameMatcher(std::unique_ptr<const NameList> referenceNames, float maxShare, Options choices);
+
+  std::unique_ptr<const NameList> ownNames;  // only when made from a copy
+  const NameList& names;
   float tolerance;
   Options options;
   FirstNames firstNames;

@@ -9,9 +9,9 @@ const int TALLY_BITS = 16;
 
 }  // namespace
 
-PieceChoice::PieceChoice(const std::vector<std::string>& names, std::size_t maxBigramNameLength)
+PieceChoice::PieceChoice(const NameList& names, std::size_t maxBigramNameLength)
     : tally(std::size_t{1} << TALLY_BITS, 0) {
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     const std::size_t smallest = name.size() <= maxBigramNameLength ? 2 : 3;
     for (std::size_t size = smallest; size <= 3; ++size) {
       for (std::size_t at = 0; at + size <= name.size(); ++at) {

@@ -13,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "nameList.h"
 #include "referenceIndex.h"
 
 class PieceChoice {
  public:
   // Tallies the 3-byte grams of every name, and the 2-byte grams of those of
   // at most maxBigramNameLength bytes.
-  PieceChoice(const std::vector<std::string>& names, std::size_t maxBigramNameLength);
+  PieceChoice(const NameList& names, std::size_t maxBigramNameLength);
 
   // About how many times the 3 bytes at gram occur in the names, at least
   // that often unless 65535 or more.

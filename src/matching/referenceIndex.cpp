@@ -23,9 +23,9 @@ int bitsFor(std::uint64_t entries, int most) {
 
 }  // namespace
 
-std::uint64_t ReferenceIndex::postingCount(const std::vector<std::string>& names, std::size_t maxBigramNameLength) {
+std::uint64_t ReferenceIndex::postingCount(const NameList& names, std::size_t maxBigramNameLength) {
   std::uint64_t total = 0;
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     if (name.size() > MAX_NAME_LENGTH) continue;
     total += gramsOf(name.size(), 3);
     if (name.size() <= maxBigramNameLength) total += gramsOf(name.size(), 2);
@@ -33,7 +33,7 @@ std::uint64_t ReferenceIndex::postingCount(const std::vector<std::string>& names
   return total;
 }
 
-ReferenceIndex::ReferenceIndex(const std::vector<std::string>& names, const std::vector<std::uint32_t>& byLength,
+ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uint32_t>& byLength,
                                const std::vector<std::uint64_t>& signatures, std::size_t maxBigramNameLength) {
   const std::uint64_t total = postingCount(names, maxBigramNameLength);
   // Most grams recur in many names: a bucket per eight postings still leaves
@@ -44,7 +44,7 @@ ReferenceIndex::ReferenceIndex(const std::vector<std::string>& names, const std:
   // names, then in file order, then by gram size and position.
   auto forEachPosting = [&](auto&& visit) {
     for (std::uint32_t id : byLength) {
-      const std::string& name = names[id];
+      const std::string_view name = names[id];
       if (name.size() > MAX_NAME_LENGTH) break;
       const std::size_t smallest = name.size() <= maxBigramNameLength ? MIN_GRAM : 3;
       for (std::size_t size = smallest; size <= MAX_GRAM; ++size) {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nameList.h"
+
 class ReferenceIndex {
  public:
   // A gram of the searched name: where it starts and how many bytes it has.
@@ -42,11 +44,11 @@ class ReferenceIndex {
   // byLength lists the positions of all names ordered by length, then by
   // position; signatures[i] is the signature of names[i]. Fewer than 2^32
   // names and postings.
-  ReferenceIndex(const std::vector<std::string>& names, const std::vector<std::uint32_t>& byLength,
+  ReferenceIndex(const NameList& names, const std::vector<std::uint32_t>& byLength,
                  const std::vector<std::uint64_t>& signatures, std::size_t maxBigramNameLength);
 
   // Number of postings such an index holds: what building it costs.
-  static std::uint64_t postingCount(const std::vector<std::string>& names, std::size_t maxBigramNameLength);
+  static std::uint64_t postingCount(const NameList& names, std::size_t maxBigramNameLength);
 
   // Pieces are looked up by bucket, a number below bucketCount(); pieces of
   // different grams may share one.

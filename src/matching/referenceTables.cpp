@@ -9,17 +9,10 @@
 #include "nameSignature.h"
 #include "referenceIndex.h"
 
-namespace {
-
-// Names up to this many bytes are verified from one buffer.
-const std::size_t PACKED_LENGTH = 255;
-
-}  // namespace
-
-ReferenceTables::ReferenceTables(const std::vector<std::string>& names, float tolerance) : referenceNames(names) {
+ReferenceTables::ReferenceTables(const NameList& names, float tolerance) : referenceNames(names) {
   signatures.reserve(names.size());
   lengths.reserve(names.size());
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     signatures.push_back(nameSignature(name));
     lengths.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(name.size(), LONG_NAME)));
   }
@@ -27,7 +20,7 @@ ReferenceTables::ReferenceTables(const std::vector<std::string>& names, float to
   namesByLength.resize(names.size());
   std::iota(namesByLength.begin(), namesByLength.end(), 0);
   std::size_t longest = 0;
-  for (const std::string& name : names) longest = std::max(longest, name.size());
+  for (const std::string_view name : names) longest = std::max(longest, name.size());
   // A counting sort where its table, one count per length up to the longest,
   // is at most about four per name: then it costs less than comparing.
   if (longest <= 4 * names.size() + 256) {
@@ -45,17 +38,8 @@ ReferenceTables::ReferenceTables(const std::vector<std::string>& names, float to
   }
   lengthStarts.push_back(namesByLength.size());
 
-  for (const std::string& name : names) bytes += name.size();
+  for (const std::string_view name : names) bytes += name.size();
   meanBytes = names.empty() ? 1.0 : std::max(1.0, static_cast<double>(bytes) / static_cast<double>(names.size()));
-
-  // Names to verify are read from all over the list; packed into one buffer,
-  // short ones mostly stay in cache.
-  packedStart.reserve(names.size() + 1);
-  for (const std::string& name : names) {
-    packedStart.push_back(packedNames.size());
-    if (name.size() <= PACKED_LENGTH) packedNames += name;
-  }
-  packedStart.push_back(packedNames.size());
 
   // Card names too short for k + 1 grams of 3 bytes need 2-byte grams, and
   // only from names within reach of such card names.
@@ -69,11 +53,6 @@ ReferenceTables::ReferenceTables(const std::vector<std::string>& names, float to
   }
   postings = ReferenceIndex::postingCount(names, bigramLength);
   grams = GramCounts::gramCount(names);
-}
-
-std::string_view ReferenceTables::nameOf(std::uint32_t id) const {
-  if (packedStart[id + 1] == packedStart[id] && !referenceNames[id].empty()) return referenceNames[id];
-  return std::string_view(packedNames.data() + packedStart[id], packedStart[id + 1] - packedStart[id]);
 }
 
 ReferenceTables::Reach ReferenceTables::inReach(std::size_t n, std::size_t k) const {

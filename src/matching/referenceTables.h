@@ -1,8 +1,7 @@
 // The tables of the whole reference list that every lookup reads: each name's
-// signature and length, the names packed into one buffer, the names ordered
-// by length, and the figures the planner prices the indexes' builds with.
-// Built once, for the first card name the first names leave open, then read
-// only.
+// signature and length, the names ordered by length, and the figures the
+// planner prices the indexes' builds with. Built once, for the first card name
+// the first names leave open, then read only.
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -13,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "nameList.h"
+
 class ReferenceTables {
  public:
   // Lengths are kept in 32 bits, this one standing for all longer ones.
@@ -20,12 +21,12 @@ class ReferenceTables {
 
   // Keeps a reference to names, which must outlive the tables unchanged;
   // fewer than 2^32 names.
-  ReferenceTables(const std::vector<std::string>& names, float tolerance);
+  ReferenceTables(const NameList& names, float tolerance);
 
-  const std::vector<std::string>& names() const { return referenceNames; }
+  const NameList& names() const { return referenceNames; }
   std::size_t size() const { return referenceNames.size(); }
-  // names()[id], read from the packed buffer where it is there.
-  std::string_view nameOf(std::uint32_t id) const;
+  // names()[id], from the list's one buffer.
+  std::string_view nameOf(std::uint32_t id) const { return referenceNames[id]; }
   std::uint64_t signature(std::uint32_t id) const { return signatures[id]; }
   const std::vector<std::uint64_t>& allSignatures() const { return signatures; }
   // min(names()[id].size(), LONG_NAME).
@@ -56,18 +57,14 @@ class ReferenceTables {
   // counts: what their builds cost.
   std::uint64_t totalBytes() const { return bytes; }
   // What the names take in memory: their bytes and a record each.
-  std::uint64_t heldBytes() const { return bytes + referenceNames.size() * sizeof(std::string); }
+  std::uint64_t heldBytes() const { return bytes + referenceNames.size() * sizeof(std::size_t); }
   std::uint64_t postingCount() const { return postings; }
   std::uint64_t gramCount() const { return grams; }
 
  private:
-  const std::vector<std::string>& referenceNames;
+  const NameList& referenceNames;
   std::vector<std::uint64_t> signatures;
   std::vector<std::uint32_t> lengths;
-  // The names of up to 255 bytes, one after the other: names[i] is
-  // packedNames[packedStart[i] .. packedStart[i + 1]).
-  std::string packedNames;
-  std::vector<std::size_t> packedStart;
   std::vector<std::uint32_t> namesByLength;
   std::vector<std::size_t> lengthsPresent;
   std::vector<std::size_t> lengthStarts;

@@ -31,7 +31,7 @@ bool withinBySubstitution(std::string_view a, std::string_view b, std::int64_t l
 
 }  // namespace
 
-Patterns::Patterns(const std::vector<std::string>& names, std::size_t firstCount, bool wideSteps) : wide(wideSteps) {
+Patterns::Patterns(const NameList& names, std::size_t firstCount, bool wideSteps) : wide(wideSteps) {
   for (std::size_t id = 0; id < std::min(names.size(), firstCount); ++id) {
     firstNames.emplace_back(names[id].size() <= 64 ? std::string_view(names[id]) : std::string_view());
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "boundedDistance.h"
+#include "nameList.h"
 #include "query.h"
 #include "referenceTables.h"
 
@@ -26,7 +27,7 @@ class Patterns {
   // The first firstCount names of up to 64 bytes become patterns; wideSteps
   // false verifies one name at a time even where the processor has the wide
   // steps.
-  Patterns(const std::vector<std::string>& names, std::size_t firstCount, bool wideSteps);
+  Patterns(const NameList& names, std::size_t firstCount, bool wideSteps);
 
   // Forgets the card name held, whose text may be gone.
   void forget() { held = false; }

@@ -11,7 +11,7 @@
 //
 // The length sweep (sweep-L: names of about L bytes), the short names that
 // share most of their pieces (few-letters, near-duplicates, alphabet-2,
-// alphabet-8) and the one 10 MB name (wide-name) are measured against the
+// alphabet-8, acgt) and the one 10 MB name (wide-name) are measured against the
 // plain bounded loop instead of the full-matrix baseline.
 //
 // The long lists: names-1m, 100,000 cards against a million lower-case names
@@ -343,27 +343,37 @@ Workload nearDuplicates() {
   return w;
 }
 
-// Random names of 8-40 bytes over the first letters of the alphabet: 30,000
-// distinct reference names, 10,000 cards, 70% edited reference names (edits
-// that stay within the letters), 30% fresh names. Random texts over 2 letters
-// are about as far apart as the limit allows, so cards pass after long walks
-// and pieces of names say little.
-Workload fewLetterAlphabet(std::size_t letters, std::uint64_t seed) {
+// The shape of a list of random names over a few letters.
+struct FewLetterShape {
+  std::string alphabet;
+  std::size_t names = 30000;
+  std::size_t cards = 10000;
+  std::size_t shortest = 8;
+  std::size_t longest = 40;
+};
+
+// Random names of shape.shortest to shape.longest bytes over the letters of
+// shape.alphabet: shape.names distinct reference names, shape.cards cards,
+// 70% edited reference names (edits that stay within the letters), 30% fresh
+// names. Random texts over 2 letters are about as far apart as the limit
+// allows, so cards pass after long walks and pieces of names say little.
+Workload fewLetterAlphabet(const FewLetterShape& shape, std::uint64_t seed) {
   BenchRandom random(seed);
-  const std::string alphabet = std::string("abcdefghijklmnopqrstuvwxyz").substr(0, letters);
+  const std::string& alphabet = shape.alphabet;
+  const std::size_t letters = alphabet.size();
   auto letter = [&] { return alphabet[random.below(letters)]; };
   auto freshName = [&] {
-    std::string name(8 + random.below(33), ' ');
+    std::string name(shape.shortest + random.below(shape.longest - shape.shortest + 1), ' ');
     for (char& c : name) c = letter();
     return name;
   };
   Workload w;
   std::unordered_set<std::string> seen;
-  while (w.references.size() < 30000) {
+  while (w.references.size() < shape.names) {
     std::string name = freshName();
     if (seen.insert(name).second) w.references.push_back(std::move(name));
   }
-  for (std::size_t i = 0; i < 10000; ++i) {
+  for (std::size_t i = 0; i < shape.cards; ++i) {
     std::string name;
     if (random.chance(0.7)) {
       name = w.references[random.below(w.references.size())];
@@ -448,8 +458,10 @@ int main(int argc, char** argv) {
       {"sweep-1000", [](const std::string&) { return lengthSweep(1000, 2000, SEED + 25); }},
       {"few-letters", [](const std::string&) { return fewLetters(); }},
       {"near-duplicates", [](const std::string&) { return nearDuplicates(); }},
-      {"alphabet-2", [](const std::string&) { return fewLetterAlphabet(2, SEED + 11); }},
-      {"alphabet-8", [](const std::string&) { return fewLetterAlphabet(8, SEED + 12); }},
+      {"alphabet-2", [](const std::string&) { return fewLetterAlphabet({"ab"}, SEED + 11); }},
+      {"alphabet-8", [](const std::string&) { return fewLetterAlphabet({"abcdefgh"}, SEED + 12); }},
+      // Short names over four letters, as sequences of bases are written.
+      {"acgt", [](const std::string&) { return fewLetterAlphabet({"acgt", 20000, 5000, 16, 24}, SEED + 14); }},
       {"wide-name", [](const std::string&) { return wideName(); }},
       {"names-1m", [&](const std::string&) {
          return Workload{drawUniformCards(longList(), 100000, SEED + 31), longList()};

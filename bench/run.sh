@@ -18,7 +18,7 @@
 # one run of a small workload times too noisily to hold to a target).
 #
 # The length sweep (sweep-40 ... sweep-1000), the short names that share most
-# of their pieces (few-letters, near-duplicates, alphabet-2, alphabet-8) and
+# of their pieces (few-letters, near-duplicates, alphabet-2, alphabet-8, acgt) and
 # the 10 MB name (wide-name) are measured against the plain bounded loop
 # (bench-plain) instead: on the whole workload, or on the sweep on a slice of
 # its first cards, extrapolated by the number of cards, the tool running on
@@ -56,7 +56,7 @@ WORKLOADS=(deck collection-slice collection collection-3k million misses long hu
 LONG_LISTS=(names-30k names-1m cards-3m)
 WORKLOADS+=("${LONG_LISTS[@]}")
 SWEEP=(sweep-40 sweep-60 sweep-100 sweep-200 sweep-300 sweep-1000)
-ADVERSARIAL=(few-letters near-duplicates alphabet-2 alphabet-8 wide-name)
+ADVERSARIAL=(few-letters near-duplicates alphabet-2 alphabet-8 acgt wide-name)
 WORKLOADS+=("${SWEEP[@]}" "${ADVERSARIAL[@]}")
 CHECK_TARGETS=1
 NAMED=()
@@ -178,7 +178,7 @@ plainMode() {
   case $1 in
     sweep-40 | sweep-60 | sweep-100) echo slice:1000 ;;
     sweep-*) echo slice:500 ;;
-    few-letters | near-duplicates | alphabet-* | wide-name) echo whole ;;
+    few-letters | near-duplicates | alphabet-* | acgt | wide-name) echo whole ;;
     *) echo none ;;
   esac
 }

@@ -23,20 +23,29 @@ std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables&
   const bool fourAtOnce = patterns.wideSteps() && LevenshteinPattern::wideStepsSupported();
   const std::uint64_t spared = n <= 64 && fourAtOnce ? pairCost / 2 : pairCost;
   const bool testEvery = record.tests < SIGNATURE_TRIAL || record.rejections * spared >= record.tests * SIGNATURE_COST;
+  // What the walk tests and verifies is counted in locals, which stay in
+  // registers across the distances, and kept once it ends.
   std::uint64_t met = 0;
+  std::uint64_t tests = 0;
+  std::uint64_t rejections = 0;
+  std::uint64_t verified = 0;
+  auto keepCounts = [&] {
+    record.tests += tests;
+    record.rejections += rejections;
+    scanWork += tests * SIGNATURE_COST + verified * pairCost;
+  };
   // What verifier.add() returns, with what it costs counted towards the
   // indexes' builds.
   auto addCounted = [&](std::uint32_t id, std::size_t length) {
     if (id < query.tried) return NO_NAME;
     if (testEvery || ++met % SIGNATURE_SAMPLE == 0) {
-      scanWork += SIGNATURE_COST;
-      ++record.tests;
+      ++tests;
       if (provablyFartherThan(query.signature, n, tables.signature(id), length, query.limit)) {
-        ++record.rejections;
+        ++rejections;
         return NO_NAME;
       }
     }
-    scanWork += pairCost;
+    ++verified;
     return verifier.add(id, tables.nameOf(id));
   };
   const std::size_t shareNumerator = fourAtOnce ? FILE_ORDER_SHARE_NUMERATOR : FILE_ORDER_SHARE_ONE_BY_ONE_NUMERATOR;
@@ -53,6 +62,7 @@ std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables&
       }
     }
     if (passing == NO_NAME) passing = verifier.flush();
+    keepCounts();
     return passing == NO_NAME ? -1 : std::int64_t{passing};
   }
   // A group may mix lengths: the walk below asks only for the first name
@@ -73,5 +83,6 @@ std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables&
     }
     firstPassingName = std::min(firstPassingName, verifier.flush());
   }
+  keepCounts();
   return firstPassingName == NO_NAME ? -1 : std::int64_t{firstPassingName};
 }

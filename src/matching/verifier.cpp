@@ -54,6 +54,7 @@ Verifier::Verifier(Patterns& shared, std::string_view name, std::int64_t maxDist
     : patterns(shared),
       cardName(name),
       limit(maxDistance),
+      expect(expected(maxDistance)),
       // A group only pays where the wide steps take it, which compute the
       // full band of the limit at once, as the walks ask for up to
       // FULL_BAND_LIMIT.
@@ -62,7 +63,7 @@ Verifier::Verifier(Patterns& shared, std::string_view name, std::int64_t maxDist
                     ? LevenshteinPattern::LANES
                     : 1) {}
 
-std::uint32_t Verifier::add(std::uint32_t id, std::string_view text) {
+std::uint32_t Verifier::addToGroup(std::uint32_t id, std::string_view text) {
   ids[count] = id;
   texts[count] = text;
   ++count;
@@ -83,7 +84,7 @@ std::uint32_t Verifier::flush() {
     // the pattern spares preparing the card name where that name passes.
     const LevenshteinPattern* firstName = walkStart ? patterns.ofFirstName(ids[0], texts[0].size()) : nullptr;
     if (firstName != nullptr) return firstName->boundedDistance(cardName, limit) <= limit ? ids[0] : NO_NAME;
-    return patterns.of(cardName).boundedDistance(texts[0], limit, expected(limit)) <= limit ? ids[0] : NO_NAME;
+    return patterns.of(cardName).boundedDistance(texts[0], limit, expect) <= limit ? ids[0] : NO_NAME;
   }
   const LevenshteinPattern& pattern = patterns.of(cardName);
   for (std::size_t l = size; l < LevenshteinPattern::LANES; ++l) texts[l] = texts[size - 1];

@@ -51,8 +51,16 @@ class Verifier {
   // of shared.
   Verifier(Patterns& shared, std::string_view name, std::int64_t maxDistance);
   // Adds a name; once the group is full, returns the least position of
-  // those in it that pass, or NO_NAME.
-  std::uint32_t add(std::uint32_t id, std::string_view text);
+  // those in it that pass, or NO_NAME. One name at a time, past a walk's
+  // first name, the distance is computed here at once: a walk that prunes
+  // nothing then costs no more per name than the plain loop's call.
+  std::uint32_t add(std::uint32_t id, std::string_view text) {
+    if (fullGroup == 1 && !atWalkStart) {
+      if (cardPattern == nullptr) cardPattern = &patterns.of(cardName);
+      return cardPattern->boundedDistance(text, limit, expect) <= limit ? id : NO_NAME;
+    }
+    return addToGroup(id, text);
+  }
   // The same for the names added since the last full group.
   std::uint32_t flush();
 
@@ -60,6 +68,11 @@ class Verifier {
   Patterns& patterns;
   std::string_view cardName;
   std::int64_t limit;
+  std::uint32_t addToGroup(std::uint32_t id, std::string_view text);
+
+  // The card name's pattern, once a distance has needed it.
+  const LevenshteinPattern* cardPattern = nullptr;
+  LevenshteinPattern::Expect expect;
   std::size_t fullGroup;
   // The first name of a walk is verified alone: where it answers most card
   // names (lists of near duplicates), no group is paid for.

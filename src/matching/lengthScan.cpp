@@ -54,14 +54,28 @@ std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables&
     const std::size_t longName = ReferenceTables::LONG_NAME;
     const std::uint32_t shortest = static_cast<std::uint32_t>(std::min<std::size_t>(n > k ? n - k : 0, longName));
     const std::uint32_t longest = static_cast<std::uint32_t>(std::min<std::size_t>(n + k, longName));
-    std::uint32_t passing = NO_NAME;
-    for (std::uint32_t id = query.tried; id < names.size() && passing == NO_NAME; ++id) {
-      const std::uint32_t m = tables.lengthOf(id);
-      if (m >= shortest && m <= longest && (m < longName || (names[id].size() + k >= n && names[id].size() <= n + k))) {
-        passing = addCounted(id, names[id].size());
+    const std::uint32_t size = static_cast<std::uint32_t>(names.size());
+    std::uint32_t id = query.tried;
+    // The next name of a length in reach that its signature leaves open.
+    auto next = [&](std::string_view& text) {
+      for (; id < size; ++id) {
+        const std::uint32_t m = tables.lengthOf(id);
+        if (m < shortest || m > longest) continue;
+        if (m == longName && (names[id].size() + k < n || names[id].size() > n + k)) continue;
+        if (testEvery || ++met % SIGNATURE_SAMPLE == 0) {
+          ++tests;
+          if (provablyFartherThan(query.signature, n, tables.signature(id), m < longName ? m : names[id].size(), query.limit)) {
+            ++rejections;
+            continue;
+          }
+        }
+        ++verified;
+        text = tables.nameOf(id);
+        return id++;
       }
-    }
-    if (passing == NO_NAME) passing = verifier.flush();
+      return NO_NAME;
+    };
+    const std::uint32_t passing = verifier.firstPassing(next);
     keepCounts();
     return passing == NO_NAME ? -1 : std::int64_t{passing};
   }

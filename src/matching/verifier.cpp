@@ -63,7 +63,7 @@ Verifier::Verifier(Patterns& shared, std::string_view name, std::int64_t maxDist
                     ? LevenshteinPattern::LANES
                     : 1) {}
 
-std::uint32_t Verifier::addToGroup(std::uint32_t id, std::string_view text) {
+std::uint32_t Verifier::add(std::uint32_t id, std::string_view text) {
   ids[count] = id;
   texts[count] = text;
   ++count;

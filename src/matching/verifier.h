@@ -51,27 +51,22 @@ class Verifier {
   // of shared.
   Verifier(Patterns& shared, std::string_view name, std::int64_t maxDistance);
   // Adds a name; once the group is full, returns the least position of
-  // those in it that pass, or NO_NAME. One name at a time, past a walk's
-  // first name, the distance is computed here at once: a walk that prunes
-  // nothing then costs no more per name than the plain loop's call.
-  std::uint32_t add(std::uint32_t id, std::string_view text) {
-    if (fullGroup == 1 && !atWalkStart) {
-      if (cardPattern == nullptr) cardPattern = &patterns.of(cardName);
-      return cardPattern->boundedDistance(text, limit, expect) <= limit ? id : NO_NAME;
-    }
-    return addToGroup(id, text);
-  }
+  // those in it that pass, or NO_NAME.
+  std::uint32_t add(std::uint32_t id, std::string_view text);
   // The same for the names added since the last full group.
   std::uint32_t flush();
+
+  // Verifies the names next(text) yields, in order, until one passes or
+  // next returns NO_NAME, and returns the least position that passes, or
+  // NO_NAME. One name at a time, past the walk's first name, the loop is
+  // the plain loop's: the next name, its distance, nothing more.
+  template <typename Next>
+  std::uint32_t firstPassing(Next&& next);
 
  private:
   Patterns& patterns;
   std::string_view cardName;
   std::int64_t limit;
-  std::uint32_t addToGroup(std::uint32_t id, std::string_view text);
-
-  // The card name's pattern, once a distance has needed it.
-  const LevenshteinPattern* cardPattern = nullptr;
   LevenshteinPattern::Expect expect;
   std::size_t fullGroup;
   // The first name of a walk is verified alone: where it answers most card
@@ -82,6 +77,26 @@ class Verifier {
   std::array<std::uint32_t, LevenshteinPattern::LANES> ids{};
   std::array<std::string_view, LevenshteinPattern::LANES> texts{};
 };
+
+template <typename Next>
+std::uint32_t Verifier::firstPassing(Next&& next) {
+  std::string_view text;
+  std::uint32_t id = NO_NAME;
+  if (fullGroup == 1) {
+    if ((id = next(text)) == NO_NAME) return NO_NAME;
+    if (add(id, text) != NO_NAME) return id;
+    const LevenshteinPattern& pattern = patterns.of(cardName);
+    while ((id = next(text)) != NO_NAME) {
+      if (pattern.boundedDistance(text, limit, expect) <= limit) return id;
+    }
+    return NO_NAME;
+  }
+  while ((id = next(text)) != NO_NAME) {
+    const std::uint32_t passing = add(id, text);
+    if (passing != NO_NAME) return passing;
+  }
+  return flush();
+}
 
 // The first name in file order among the ascending positions [first, last),
 // at or after query.tried, within the query's limit; -1 when none is. Names

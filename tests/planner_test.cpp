@@ -22,6 +22,14 @@ Planner::Offer offer(std::size_t nameLength, std::size_t window, std::uint64_t s
   return o;
 }
 
+// The offer with what its lookups would cost were every gram as common as
+// the mean gram.
+Planner::Offer withMeans(Planner::Offer o, std::uint64_t piecePostings, std::uint64_t countCost) {
+  o.meanPiecePostings = piecePostings;
+  o.meanCountCost = countCost;
+  return o;
+}
+
 Planner::BuildCosts builds(std::uint64_t tally, std::uint64_t index, std::uint64_t gramCounts) {
   Planner::BuildCosts b;
   b.tally = tally;
@@ -51,6 +59,12 @@ TEST(Planner, ChoosesByRecordedCosts) {
       {"a name the pieces do not fit is not weighed for them", offer(100, 1000, 90000, false, true), 1, Lookup::SCAN,
        true, false},
       {"nothing fits", offer(100, 1000, 90000, false, false), 1, Lookup::SCAN, false, false},
+      {"pieces with the mean gram's postings over the window are not weighed",
+       withMeans(offer(12, 1000, 9000, true, true), 1001, 4499), 1, Lookup::SCAN, true, false},
+      {"pieces with the mean gram's postings within the window are weighed",
+       withMeans(offer(12, 1000, 9000, true, false), 1000, 0), 1, Lookup::PIECES, false, true},
+      {"counting at the mean gram's postings for half the scan is not wanted",
+       withMeans(offer(40, 1000, 9000, true, true), 999, 4500), 5000, Lookup::SCAN, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,6 +97,20 @@ TEST(Planner, BuildsOnceTheScansHaveCostAsMuch) {
     EXPECT_TRUE(planner.indexPays(1));
     EXPECT_TRUE(planner.indexBuilt());
   }
+  // Nor do the scans of names whose lookups could not pay at the mean
+  // gram's postings count towards the tally: the tally is never built for
+  // them.
+  Planner planner(builds(1000, 0, Planner::NEVER), Planner::Policy());
+  bool wants = false;
+  int weighed = 0;
+  auto pieceCost = [&] { ++weighed; return std::uint64_t{1}; };
+  const Planner::Offer common = withMeans(offer(12, 1000, 5000, true, true), 1001, 2500);
+  EXPECT_EQ(Lookup::SCAN, planner.choose(common, pieceCost, wants));
+  EXPECT_EQ(Lookup::SCAN, planner.choose(big, pieceCost, wants));  // 400 of 1000
+  planner.choose(big, pieceCost, wants);                           // 800
+  EXPECT_EQ(0, weighed);
+  EXPECT_EQ(Lookup::PIECES, planner.choose(big, pieceCost, wants));  // 1200
+  EXPECT_EQ(1, weighed);
   Planner never(builds(0, Planner::NEVER, Planner::NEVER), Planner::Policy());
   EXPECT_FALSE(never.indexPays(std::uint64_t{1} << 60));
 }

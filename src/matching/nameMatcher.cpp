@@ -124,7 +124,7 @@ Query NameMatcher::makeQuery(std::string_view cardName) {
     query.lookup = Lookup::COUNTS;
   } else if (options.force == Lookup::NONE) {
     query.lookup = planner->choose(
-        offerOf(query), [&] { return query.pieceCost = choosePieces(query); }, query.wantsCounts);
+        offerToChoose(query), [&] { return query.pieceCost = choosePieces(query); }, query.wantsCounts);
   }
   if (query.lookup == Lookup::PIECES) pieceLookup.keepChoice(query);
   return query;
@@ -137,6 +137,18 @@ Planner::Offer NameMatcher::offerOf(const Query& query) const {
   offer.scanCost = query.scanCost;
   offer.piecesFit = piecesFit(query);
   offer.countsFit = countsFit(query);
+  return offer;
+}
+
+// The offer the lookups are chosen on, with what they would cost were every
+// gram as common as the mean gram.
+Planner::Offer NameMatcher::offerToChoose(const Query& query) const {
+  Planner::Offer offer = offerOf(query);
+  // Only lists of a few distinct bytes have a mean gram in many names.
+  const std::uint64_t perGram = tables->gramsPerPossibleGram();
+  if (perGram == 0 || offer.window <= costModel::SMALL_RANGE) return offer;
+  if (offer.piecesFit) offer.meanPiecePostings = (static_cast<std::uint64_t>(query.limit) + 1) * perGram;
+  if (offer.countsFit) offer.meanCountCost = countCost(query, countedGrams(query) * perGram);
   return offer;
 }
 
@@ -177,10 +189,20 @@ std::uint64_t NameMatcher::choosePieces(const Query& query) {
 std::uint64_t NameMatcher::estimatedCountCost(const Query& query) {
   gramTallies.clear();
   for (std::size_t p = 0; p + 3 <= query.name.size(); ++p) gramTallies.push_back(gramTally().gramTally(&query.name[p]));
-  const std::size_t skipped = static_cast<std::size_t>(GramCounts::leastShared(query.name.size(), query.limit) - 1) / 2;
-  const auto counted = gramTallies.begin() + static_cast<std::ptrdiff_t>(gramTallies.size() - skipped);
+  const auto counted = gramTallies.begin() + static_cast<std::ptrdiff_t>(countedGrams(query));
   std::nth_element(gramTallies.begin(), counted, gramTallies.end());
-  const std::uint64_t postings = std::accumulate(gramTallies.begin(), counted, std::uint64_t{0});
+  return countCost(query, std::accumulate(gramTallies.begin(), counted, std::uint64_t{0}));
+}
+
+// The grams of the query's name that counting meets the postings of (the
+// query must fit the gram counts).
+std::uint64_t NameMatcher::countedGrams(const Query& query) const {
+  const std::size_t grams = query.name.size() - 2;
+  return grams - static_cast<std::size_t>(GramCounts::leastShared(query.name.size(), query.limit) - 1) / 2;
+}
+
+// What counting grams with these postings costs.
+std::uint64_t NameMatcher::countCost(const Query& query, std::uint64_t postings) const {
   const double reach = std::min(1.0, static_cast<double>(2 * query.limit + 1) / tables->meanLength());
   return static_cast<std::uint64_t>(static_cast<double>(postings) * reach);
 }

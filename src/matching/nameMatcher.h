@@ -96,11 +96,14 @@ class NameMatcher {
   void buildTables();
   Query makeQuery(std::string_view cardName);
   Planner::Offer offerOf(const Query& query) const;
+  Planner::Offer offerToChoose(const Query& query) const;
   bool piecesFit(const Query& query) const;
   bool countsFit(const Query& query) const;
   PieceChoice& gramTally();
   std::uint64_t choosePieces(const Query& query);
   std::uint64_t estimatedCountCost(const Query& query);
+  std::uint64_t countedGrams(const Query& query) const;
+  std::uint64_t countCost(const Query& query, std::uint64_t postings) const;
   bool countsPay(Query& query);
   void buildIndexOrScan(std::vector<Query>& queries);
   std::int64_t scanOrCount(Query& query);

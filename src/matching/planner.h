@@ -51,6 +51,11 @@ class Planner {
     // Whether the piece index and the gram counts can serve it at all.
     bool piecesFit = false;
     bool countsFit = false;
+    // What the pieces' postings and counting the grams come to where every
+    // gram is in as many names as the mean gram (0 where nothing is known):
+    // where they exceed what pays, the lookup is not weighed.
+    std::uint64_t meanPiecePostings = 0;
+    std::uint64_t meanCountCost = 0;
   };
 
   // SCAN or PIECES for the offer. pieceCost() returns the postings of the
@@ -122,6 +127,8 @@ class Planner {
 // - a window of a few names is scanned;
 // - every lookup is weighed by the tally of grams, built once the scans it
 //   could spare would have cost about as much: a small job is only scanned;
+//   a lookup that could not pay were its grams as common as the mean gram
+//   is not weighed at all;
 // - the pigeonhole pieces (referenceIndex.h), for names of up to 64 bytes,
 //   while their postings are at most the names in reach: for short names
 //   they leave a handful of candidates, but where most names share the
@@ -132,14 +139,21 @@ class Planner {
 template <typename PieceCost>
 Lookup Planner::choose(const Offer& offer, PieceCost&& pieceCost, bool& wantsCounts) {
   wantsCounts = false;
-  if (offer.window <= costModel::SMALL_RANGE || !tallyPays(offer.scanCost)) return Lookup::SCAN;
+  // Over a few letters every gram is in a good share of the names, and
+  // neither lookup can pay (alphabet-2, acgt): those names are scanned
+  // unweighed, and their scans do not count towards the tally.
+  const bool piecesMayPay = offer.piecesFit && offer.meanPiecePostings <= offer.window;
+  const bool countsMayPay = offer.countsFit && costModel::COUNTS_SPEEDUP * offer.meanCountCost < offer.scanCost;
+  if (offer.window <= costModel::SMALL_RANGE || !(piecesMayPay || countsMayPay) || !tallyPays(offer.scanCost)) {
+    return Lookup::SCAN;
+  }
   Weighing& weighing = pieceWeighing[costModel::bitLength(offer.nameLength)];
-  if (offer.piecesFit && weighing.due(policy.keepWeighing)) {
+  if (piecesMayPay && weighing.due(policy.keepWeighing)) {
     const bool chosen = pieceCost() <= offer.window;
     weighing.note(chosen);
     if (chosen) return Lookup::PIECES;
   }
-  wantsCounts = offer.countsFit;
+  wantsCounts = countsMayPay;
   return Lookup::SCAN;
 }
 

@@ -1,6 +1,7 @@
 #include "referenceTables.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "acceptance.h"
@@ -53,6 +54,14 @@ ReferenceTables::ReferenceTables(const NameList& names, float tolerance) : refer
   }
   postings = ReferenceIndex::postingCount(names, bigramLength);
   grams = GramCounts::gramCount(names);
+
+  // At most d * d * d grams can occur among names of d distinct bytes.
+  std::array<bool, 256> present{};
+  for (const std::string& name : names) {
+    for (const char c : name) present[static_cast<unsigned char>(c)] = true;
+  }
+  const std::uint64_t distinct = static_cast<std::uint64_t>(std::count(present.begin(), present.end(), true));
+  if (distinct > 0) gramsPerGram = grams / (distinct * distinct * distinct);
 }
 
 ReferenceTables::Reach ReferenceTables::inReach(std::size_t n, std::size_t k) const {

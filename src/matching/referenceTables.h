@@ -60,6 +60,11 @@ class ReferenceTables {
   std::uint64_t heldBytes() const { return bytes + referenceNames.size() * sizeof(std::size_t); }
   std::uint64_t postingCount() const { return postings; }
   std::uint64_t gramCount() const { return grams; }
+  // The grams of the gram counts over the 3-byte grams that the bytes the
+  // names use can make: how many names a gram is in, on the mean. Near 0
+  // for names of many bytes; in the thousands for names of a few letters,
+  // where every gram is in a good share of the names.
+  std::uint64_t gramsPerPossibleGram() const { return gramsPerGram; }
 
  private:
   const NameList& referenceNames;
@@ -73,4 +78,5 @@ class ReferenceTables {
   std::uint64_t bytes = 0;
   std::uint64_t postings = 0;
   std::uint64_t grams = 0;
+  std::uint64_t gramsPerGram = 0;
 };

@@ -64,7 +64,8 @@ std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables&
         if (m == longName && (names[id].size() + k < n || names[id].size() > n + k)) continue;
         if (testEvery || ++met % SIGNATURE_SAMPLE == 0) {
           ++tests;
-          if (provablyFartherThan(query.signature, n, tables.signature(id), m < longName ? m : names[id].size(), query.limit)) {
+          const std::size_t length = m < longName ? m : names[id].size();
+          if (provablyFartherThan(query.signature, n, tables.signature(id), length, query.limit)) {
             ++rejections;
             continue;
           }

@@ -57,7 +57,7 @@ ReferenceTables::ReferenceTables(const NameList& names, float tolerance) : refer
 
   // At most d * d * d grams can occur among names of d distinct bytes.
   std::array<bool, 256> present{};
-  for (const std::string& name : names) {
+  for (const std::string_view name : names) {
     for (const char c : name) present[static_cast<unsigned char>(c)] = true;
   }
   const std::uint64_t distinct = static_cast<std::uint64_t>(std::count(present.begin(), present.end(), true));

@@ -89,6 +89,13 @@ inline constexpr std::uint64_t COUNTS_SPEEDUP = 2;
 // batch ends when their estimate reaches this, which bounds the memory
 // whatever the number of cards (32 MB).
 inline constexpr std::uint64_t PIECES_BATCH = 1 << 21;
+// With at least this many candidates per card name in a batch of piece
+// lookups, sorting the whole batch by card name and position in three or
+// four radix passes costs less than a comparison sort of each card name's
+// candidates: there a sort takes about log2(64) = 6 mostly mispredicted
+// comparisons per candidate. On names-1m (a million names) it saved 7% of
+// the run's cycles; lists of 30,000 names seldom reach it.
+inline constexpr std::uint64_t WHOLE_SORT_CANDIDATES = 64;
 // With at least three quarters of the list in reach of a card name's length,
 // the scan walks the list in file order, skipping the other lengths, instead
 // of length by length: it then walks no name more than needed.

@@ -27,6 +27,9 @@ class NameList {
     return std::string_view(bytes.data() + start[i], start[i + 1] - start[i]);
   }
 
+  // Asks the processor to fetch where name i starts and ends.
+  void prefetchStart(std::size_t i) const { __builtin_prefetch(start.data() + i); }
+
   class Iterator {
    public:
     using iterator_category = std::forward_iterator_tag;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "costModel.h"
 #include "countingSort.h"
 #include "nameSignature.h"
 
@@ -42,15 +43,28 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
   candidates.clear();
   for (const Task& task : tasks) collectCandidates(queries[batch[task.query]], task.bucket, task.at, task.query);
   tasks.clear();
-  radixSortByKey(
-      candidates, batch.size(), [](std::uint64_t c) { return static_cast<std::size_t>(c >> 32); }, spareCandidates,
-      sortCounts);
+  // Each card name's candidates are verified in file order. Where they are
+  // many, one radix sort of the batch by card name and position orders them
+  // all; otherwise the batch is sorted by card name and each card name's few
+  // candidates by position.
+  const bool sortWhole = candidates.size() >= costModel::WHOLE_SORT_CANDIDATES * batch.size();
+  if (sortWhole) {
+    const std::size_t nameCount = tables.size();
+    radixSortByKey(
+        candidates, batch.size() * nameCount,
+        [nameCount](std::uint64_t c) { return static_cast<std::size_t>(c >> 32) * nameCount + (c & 0xFFFFFFFF); },
+        spareCandidates, sortCounts);
+  } else {
+    radixSortByKey(
+        candidates, batch.size(), [](std::uint64_t c) { return static_cast<std::size_t>(c >> 32); },
+        spareCandidates, sortCounts);
+  }
   std::vector<std::uint32_t>& ids = candidateIds;
   for (auto first = candidates.begin(); first != candidates.end();) {
     const std::uint32_t b = static_cast<std::uint32_t>(*first >> 32);
     ids.clear();
     for (; first != candidates.end() && (*first >> 32) == b; ++first) ids.push_back(static_cast<std::uint32_t>(*first));
-    std::sort(ids.begin(), ids.end());
+    if (!sortWhole) std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     found[batch[b]] = firstVerified(queries[batch[b]], tables, patterns, ids.data(), ids.data() + ids.size());
   }

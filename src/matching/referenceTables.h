@@ -28,6 +28,13 @@ class ReferenceTables {
   // names()[id], from the list's one buffer.
   std::string_view nameOf(std::uint32_t id) const { return referenceNames[id]; }
   std::uint64_t signature(std::uint32_t id) const { return signatures[id]; }
+  // Asks the processor to fetch what verifying name id reads: its signature
+  // and where it starts, then its bytes.
+  void prefetchRecord(std::uint32_t id) const {
+    __builtin_prefetch(signatures.data() + id);
+    referenceNames.prefetchStart(id);
+  }
+  void prefetchBytes(std::uint32_t id) const { __builtin_prefetch(referenceNames[id].data()); }
   const std::vector<std::uint64_t>& allSignatures() const { return signatures; }
   // min(names()[id].size(), LONG_NAME).
   std::uint32_t lengthOf(std::uint32_t id) const { return lengths[id]; }

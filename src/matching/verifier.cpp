@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "costModel.h"
 #include "nameSignature.h"
 
 namespace {
@@ -101,7 +102,14 @@ std::int64_t firstVerified(const Query& query, const ReferenceTables& tables, Pa
                            const std::uint32_t* first, const std::uint32_t* last) {
   Verifier verifier(patterns, query.name, query.limit);
   std::uint32_t passing = NO_NAME;
+  // On a list whose names outgrow the cache the candidates lie all over
+  // memory, each a cache miss or two: the signature and the name's start are
+  // asked for well ahead, its bytes once the start has arrived.
+  const bool fetchAhead = tables.heldBytes() > costModel::CACHED_NAME_BYTES;
+  const std::ptrdiff_t STARTS_AHEAD = 16, BYTES_AHEAD = 8;
   for (const std::uint32_t* id = std::lower_bound(first, last, query.tried); id != last && passing == NO_NAME; ++id) {
+    if (fetchAhead && last - id > STARTS_AHEAD) tables.prefetchRecord(id[STARTS_AHEAD]);
+    if (fetchAhead && last - id > BYTES_AHEAD) tables.prefetchBytes(id[BYTES_AHEAD]);
     if (provablyFartherThan(query.signature, query.name.size(), tables.signature(*id), tables.names()[*id].size(),
                             query.limit)) {
       continue;

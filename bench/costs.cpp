@@ -58,7 +58,7 @@ int main() {
   std::printf("%-28s %9s %11s   %s\n", "constant", "model ns", "measured ns", "what it stands for");
 
   const std::string card = makeUpName(random);
-  const std::uint64_t cardSignature = nameSignature(card);
+  const std::uint64_t cardSignature = tables.signatureOf(card);
   const double signature = bestNanoseconds(static_cast<double>(names.size()), [&] {
     std::uint64_t ruledOut = 0;
     for (std::uint32_t id = 0; id < names.size(); ++id) {

@@ -1,7 +1,9 @@
 // The signature bound: differing bits plus the length gap never exceed twice
-// the distance, so a pair it rules out is truly beyond the limit.
+// the distance, so a pair it rules out is truly beyond the limit, in the code
+// of general text and in those fitted to a few bytes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -11,6 +13,13 @@
 #include "testSupport.h"
 
 namespace {
+
+// The code fitted to names made of the bytes of alphabet.
+SignatureCode codeFor(std::string_view alphabet) {
+  std::array<bool, 256> present{};
+  for (const char c : alphabet) present[static_cast<unsigned char>(c)] = true;
+  return SignatureCode(present);
+}
 
 TEST(NameSignature, TableOfCases) {
   const struct {
@@ -36,13 +45,48 @@ TEST(NameSignature, TableOfCases) {
   }
 }
 
+// Over a few bytes the code fitted to them counts each byte, where that of
+// general text sees only that every name has two of each.
+TEST(NameSignature, AFittedCodeCountsTheBytesOfAFewLetters) {
+  const struct {
+    const char* what;
+    std::string alphabet, a, b;
+    std::int64_t limit;
+    bool fartherGeneral, fartherFitted;
+  } cases[] = {
+      {"counts apart", "acgt", "aaaaaaaa", "cccccccc", 7, false, true},
+      {"counts apart, at the distance", "acgt", "aaaaaaaa", "cccccccc", 8, false, false},
+      {"one substitution", "acgt", "aaaccggtt", "aacccggtt", 0, false, true},
+      {"the same counts in another order", "acgt", "aaaacccc", "ccccaaaa", 1, false, false},
+      {"a byte the names do not use", "acgt", "acgt", "acgN", 0, true, true},
+      {"counts beyond a class's bits look alike", "acgt", std::string(20, 'a'), std::string(18, 'a') + "cc", 1,
+       false, false},
+      {"two letters, 32 bits each", "ab", "aaaaaaaaaabb", "aaaabbbbbbbb", 5, false, true},
+      {"sixteen bytes, 4 bits each", "abcdefghijklmnop", "aaabb", "aabbb", 0, false, true},
+      {"more than sixteen bytes: the general code", "abcdefghijklmnopq", "aaabb", "aabbb", 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SignatureCode fitted = codeFor(c.alphabet);
+    EXPECT_EQ(c.fartherGeneral,
+              provablyFartherThan(nameSignature(c.a), c.a.size(), nameSignature(c.b), c.b.size(), c.limit));
+    EXPECT_EQ(c.fartherFitted, provablyFartherThan(fitted.signature(c.a), c.a.size(), fitted.signature(c.b),
+                                                   c.b.size(), c.limit));
+  }
+}
+
 // Random names over alphabets that mix classes of their own with shared ones
-// (upper case, digits, other bytes), near and far apart.
+// (upper case, digits, other bytes), near and far apart, in the general code
+// and in codes fitted to a few of their bytes, so that some bytes share a
+// class.
 TEST(NameSignature, NeverRulesOutANameWithinTheLimit) {
   std::mt19937 rng(3);
   const std::string alphabets[] = {"ab", "aA ", "abcdeXYZ019", std::string("a\0\xFF\x80 zZ", 7)};
-  for (int round = 0; round < 3000; ++round) {
+  const SignatureCode codes[] = {SignatureCode(), codeFor("a"), codeFor("ab"), codeFor("abc"),
+                                 codeFor("abcdeXYZ"), codeFor("abcdefghijklmnop")};
+  for (int round = 0; round < 6000; ++round) {
     const std::string& alphabet = alphabets[rng() % 4];
+    const SignatureCode& code = codes[rng() % 6];
     auto randomText = [&](std::size_t length) { return ::randomText(rng, length, alphabet); };
     const std::string a = randomText(rng() % 40);
     std::string b = rng() % 2 ? randomText(rng() % 40) : a;
@@ -51,7 +95,7 @@ TEST(NameSignature, NeverRulesOutANameWithinTheLimit) {
     }
     const int distance = computeLevenshteinDistance(a, b);
     SCOPED_TRACE(a + " | " + b);
-    ASSERT_FALSE(provablyFartherThan(nameSignature(a), a.size(), nameSignature(b), b.size(), distance));
+    ASSERT_FALSE(provablyFartherThan(code.signature(a), a.size(), code.signature(b), b.size(), distance));
   }
 }
 

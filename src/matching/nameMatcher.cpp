@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "boundedDistance.h"
-#include "nameSignature.h"
 #include "referenceIndex.h"
 
 NameMatcher::NameMatcher(const std::vector<std::string>& referenceNames, float maxShare, Options choices)
@@ -107,7 +106,7 @@ Query NameMatcher::makeQuery(std::string_view cardName) {
   Query query;
   query.name = cardName;
   query.limit = largestAcceptedDistance(cardName.size(), tolerance);
-  query.signature = nameSignature(cardName);
+  query.signature = tables->signatureOf(cardName);
   query.tried = static_cast<std::uint32_t>(costModel::FIRST_NAMES);
   if (query.limit < 0) return query;
   const std::size_t n = cardName.size();

@@ -1,36 +1,48 @@
 #include "nameSignature.h"
 
-#include <array>
-
 namespace {
+
+// The bits of class c of a code of bitsPerClass (at most 32) bits per class.
+std::uint64_t field(unsigned c, unsigned bitsPerClass) {
+  return ((std::uint64_t{1} << bitsPerClass) - 1) << (c * bitsPerClass);
+}
+
+}  // namespace
 
 // Lower-case letters, the bulk of most names, get a class each and the space
 // another; upper-case letters share the remaining five, apart from their
 // lower-case forms so that a case change is seen. Other bytes are spread over
 // all classes.
-std::array<std::uint32_t, 256> makeClassBits() {
-  std::array<std::uint8_t, 256> classes{};
-  for (unsigned c = 0; c < 256; ++c) classes[c] = static_cast<std::uint8_t>((c * 7 + (c >> 5)) % 32);
-  for (unsigned c = 'a'; c <= 'z'; ++c) classes[c] = static_cast<std::uint8_t>(c - 'a');
-  classes[' '] = 26;
-  for (unsigned c = 'A'; c <= 'Z'; ++c) classes[c] = static_cast<std::uint8_t>(27 + (c - 'A') % 5);
-  std::array<std::uint32_t, 256> bits{};
-  for (unsigned c = 0; c < 256; ++c) bits[c] = std::uint32_t{1} << classes[c];
-  return bits;
+SignatureCode::SignatureCode() {
+  for (unsigned c = 0; c < 256; ++c) {
+    unsigned byteClass = (c * 7 + (c >> 5)) % 32;
+    if (c >= 'a' && c <= 'z') byteClass = c - 'a';
+    if (c == ' ') byteClass = 26;
+    if (c >= 'A' && c <= 'Z') byteClass = 27 + (c - 'A') % 5;
+    fields[c] = field(byteClass, 2);
+  }
 }
 
-const std::array<std::uint32_t, 256> CLASS_BITS = makeClassBits();
-
-}  // namespace
-
-// The classes seen once in the low half, those seen twice in the high half.
-std::uint64_t nameSignature(std::string_view name) {
-  std::uint32_t once = 0;
-  std::uint32_t twice = 0;
-  for (char ch : name) {
-    const std::uint32_t bit = CLASS_BITS[static_cast<unsigned char>(ch)];
-    twice |= once & bit;
-    once |= bit;
+// The fewest classes, a power of two, that give every present byte one of its
+// own; bytes not present share the spare class where there is one, and are
+// spread over all otherwise (a card name may hold them).
+SignatureCode::SignatureCode(const std::array<bool, 256>& present) : SignatureCode() {
+  unsigned count = 0;
+  for (const bool p : present) count += p;
+  if (count > MAX_OWN_CLASSES) return;
+  unsigned classes = 2;
+  while (classes < count) classes *= 2;
+  const unsigned bitsPerClass = 64 / classes;
+  unsigned next = 0;
+  for (unsigned c = 0; c < 256; ++c) {
+    if (present[c]) fields[c] = field(next++, bitsPerClass);
   }
-  return std::uint64_t{twice} << 32 | once;
+  for (unsigned c = 0; c < 256; ++c) {
+    if (!present[c]) fields[c] = field(next < classes ? classes - 1 : c % classes, bitsPerClass);
+  }
+}
+
+std::uint64_t nameSignature(std::string_view name) {
+  static const SignatureCode general;
+  return general.signature(name);
 }

@@ -7,14 +7,27 @@
 #include "acceptance.h"
 #include "countingSort.h"
 #include "gramCounts.h"
-#include "nameSignature.h"
 #include "referenceIndex.h"
 
+namespace {
+
+std::array<bool, 256> bytesPresent(const NameList& names) {
+  std::array<bool, 256> present{};
+  for (const std::string_view name : names) {
+    for (const char c : name) present[static_cast<unsigned char>(c)] = true;
+  }
+  return present;
+}
+
+}  // namespace
+
 ReferenceTables::ReferenceTables(const NameList& names, float tolerance) : referenceNames(names) {
+  const std::array<bool, 256> present = bytesPresent(names);
+  code = SignatureCode(present);
   signatures.reserve(names.size());
   lengths.reserve(names.size());
   for (const std::string_view name : names) {
-    signatures.push_back(nameSignature(name));
+    signatures.push_back(code.signature(name));
     lengths.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(name.size(), LONG_NAME)));
   }
 
@@ -56,10 +69,6 @@ ReferenceTables::ReferenceTables(const NameList& names, float tolerance) : refer
   grams = GramCounts::gramCount(names);
 
   // At most d * d * d grams can occur among names of d distinct bytes.
-  std::array<bool, 256> present{};
-  for (const std::string_view name : names) {
-    for (const char c : name) present[static_cast<unsigned char>(c)] = true;
-  }
   const std::uint64_t distinct = static_cast<std::uint64_t>(std::count(present.begin(), present.end(), true));
   if (distinct > 0) gramsPerGram = grams / (distinct * distinct * distinct);
 }

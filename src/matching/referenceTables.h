@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nameList.h"
+#include "nameSignature.h"
 
 class ReferenceTables {
  public:
@@ -28,6 +29,9 @@ class ReferenceTables {
   // names()[id], from the list's one buffer.
   std::string_view nameOf(std::uint32_t id) const { return referenceNames[id]; }
   std::uint64_t signature(std::uint32_t id) const { return signatures[id]; }
+  // The signature of a card name, in the code of the list's (one fitted to
+  // the bytes the names use).
+  std::uint64_t signatureOf(std::string_view name) const { return code.signature(name); }
   // Asks the processor to fetch what verifying name id reads: its signature
   // and where it starts, then its bytes.
   void prefetchRecord(std::uint32_t id) const {
@@ -75,6 +79,7 @@ class ReferenceTables {
 
  private:
   const NameList& referenceNames;
+  SignatureCode code;
   std::vector<std::uint64_t> signatures;
   std::vector<std::uint32_t> lengths;
   std::vector<std::uint32_t> namesByLength;

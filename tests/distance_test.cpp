@@ -142,7 +142,8 @@ TEST(Distance, LongTextsWithinAndBeyondTheBound) {
 // Four texts at once, as the matcher's walks ask, whichever steps the
 // processor has: texts of unequal lengths, so that some end before the
 // others, some beyond the bound by their length alone, empty ones, and
-// patterns on both sides of the one-word limit (64 bytes sets the top bit).
+// patterns on both sides of the 32-bit lanes' limit (32 bytes) and of the
+// one-word limit (64 bytes sets the top bit).
 TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
   std::mt19937 rng(20261221);
   auto randomText = [&](std::size_t length, int alphabet) {
@@ -159,7 +160,10 @@ TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
   for (int round = 0; round < 600; ++round) {
     const int alphabet = 2 + static_cast<int>(rng() % 3);
     // Up to 64 bytes one word per text byte, beyond a band of blocks.
-    const std::size_t length = round % 50 == 0 ? 64 : round % 3 == 0 ? 65 + rng() % 200 : rng() % 70;
+    const std::size_t length = round % 50 == 0    ? 64
+                               : round % 50 == 25 ? 32 + round % 2
+                               : round % 3 == 0   ? 65 + rng() % 200
+                                                  : rng() % 70;
     const std::string p = randomText(length, alphabet);
     pattern.assign(p);
     std::array<std::string, LevenshteinPattern::LANES> texts;

@@ -2,9 +2,11 @@
 // edit-distance form), lane by lane. Each kernel's body is written once, as an
 // inlined template on the lane type, and compiled into a baseline entry on
 // PairedLanes and, on x86-64, an AVX2 one on WideLanes, inlined into a
-// function built for AVX2. Bits leaving a row mask are read by shifting
-// them down to bit 0 rather than by comparing, which SSE2 lacks for 64-bit
-// lanes.
+// function built for AVX2. Patterns of up to 32 bytes take NarrowLanes on
+// every target: one 128-bit vector does there what one 256-bit vector does,
+// so a processor without AVX2 loses nothing on short names. Bits leaving a
+// row mask are read by shifting them down to bit 0 rather than by comparing,
+// which SSE2 lacks for 64-bit lanes.
 #include "wideDistances.h"
 
 #include <algorithm>
@@ -47,7 +49,7 @@ FOUR_LANES_INLINE void wordDistances(const std::uint64_t* wordMasks, std::int64_
     const Lanes Xh = (((Eq & VP) + VP) ^ VP) | Eq;
     Lanes HP = VN | ~(Xh | VP);
     Lanes HN = VP & Xh;
-    const Lanes running = one - (remaining >> 63);
+    const Lanes running = one - (remaining >> TOP_BIT<Lanes>);
     score += ((HP >> bottom) & running) - ((HN >> bottom) & running);
     HP = (HP << 1) | one;
     HN = HN << 1;
@@ -212,6 +214,14 @@ bool widerLanesAvailable() {
 
 void wideWordDistances(const std::uint64_t* wordMasks, std::int64_t n, const std::array<std::string_view, 4>& texts,
                        std::int64_t bound, std::array<std::int64_t, 4>& distances, LaneWidth width) {
+  // 32-bit lanes hold a pattern of up to 32 bytes, and the counts of texts
+  // of fewer than 2^30 bytes.
+  const std::size_t narrowText = std::size_t{1} << 30;
+  if (n <= 32 && texts[0].size() < narrowText && texts[1].size() < narrowText && texts[2].size() < narrowText &&
+      texts[3].size() < narrowText) {
+    wordDistances<NarrowLanes>(wordMasks, n, texts, bound, distances);
+    return;
+  }
 #ifdef HAVE_AVX2_LANES
   if (width == LaneWidth::WIDEST && widerLanesAvailable()) {
     wordDistancesAvx2(wordMasks, n, texts, bound, distances);

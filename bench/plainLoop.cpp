@@ -21,7 +21,6 @@
 #include "benchOutputs.h"
 #include "matching/acceptance.h"
 #include "matching/boundedDistance.h"
-#include "matching/acceptance.h"
 
 namespace {
 

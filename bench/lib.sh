@@ -7,6 +7,10 @@ ROOT_DIR=$(dirname "$BENCH_DIR")
 BUILD_DIR=${RESTORE_CARDS_BENCH_BUILD:-$ROOT_DIR/build-bench}
 WORK_DIR=${RESTORE_CARDS_BENCH_WORK:-$BENCH_DIR/work}
 INPUT_DIR=$WORK_DIR/inputs
+# The slices of workloads that are run in part; apart from the inputs, whose
+# names they would otherwise take (collection's slice is not the
+# collection-slice workload).
+SLICE_DIR=$WORK_DIR/slices
 RUN_DIR=$WORK_DIR/runs
 
 TOOL=$BUILD_DIR/restore-cards

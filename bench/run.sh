@@ -139,7 +139,7 @@ benchWorkload() {
       expected=$runs/baseline/expected
       ;;
     slice:*)
-      local slice=$INPUT_DIR/$w-slice kind first count baseRuns
+      local slice=$SLICE_DIR/$w kind first count baseRuns
       IFS=: read -r kind first count baseRuns <<<"$mode"
       count=${count:-$SLICE} baseRuns=${baseRuns:-$RUNS}
       makeSlice "$input" "$slice" "$first" "$count"
@@ -216,7 +216,7 @@ benchAgainstPlain() {
     pairedRuns "$RUNS" "$runs/plain" "" "$PLAIN" "$runs/tool" "$runs/plain/expected" "$TOOL"
     PLAIN_CPU[$w]=$CPU_A PLAIN_RSS[$w]=$RSS_A PLAIN_HOW[$w]=whole
   else
-    local count=${mode#slice:} slice=$INPUT_DIR/$w-slice
+    local count=${mode#slice:} slice=$SLICE_DIR/$w
     makeSlice "$input" "$slice" 1 "$count"
     prepareRunDir "$slice" "$runs/plain-slice"
     pairedRuns "$RUNS" "$runs/plain-slice" "" "$PLAIN" "$runs/tool" "" "$TOOL"

@@ -1,5 +1,6 @@
 #include "pendingFiles.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -9,14 +10,17 @@
 
 namespace {
 
+const int REMOVING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 // One slot per output being written at a time, with room to spare.
 const int SLOTS = 4;
-char pendingPaths[SLOTS][PATH_MAX];
+char pendingNames[SLOTS][NAME_MAX + 1];
+int pendingDirectories[SLOTS];
 volatile std::sig_atomic_t pending[SLOTS];
 
 extern "C" void removePendingAndDie(int signal) {
   for (int slot = 0; slot < SLOTS; ++slot) {
-    if (pending[slot]) unlink(pendingPaths[slot]);
+    if (pending[slot]) unlinkat(pendingDirectories[slot], pendingNames[slot], 0);
   }
   // The signal stays blocked until the handler returns; then its default
   // action ends the process, so the caller sees the signal as the cause.
@@ -27,7 +31,7 @@ extern "C" void removePendingAndDie(int signal) {
 }  // namespace
 
 void removePendingFilesOnSignals() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : REMOVING_SIGNALS) {
     struct sigaction previous;
     if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
     struct sigaction removing {};
@@ -39,11 +43,12 @@ void removePendingFilesOnSignals() {
   }
 }
 
-int markPending(const std::string& path) {
-  if (path.size() >= PATH_MAX) return -1;
+int markPending(int directory, const std::string& name) {
+  if (name.size() > NAME_MAX) return -1;
   for (int slot = 0; slot < SLOTS; ++slot) {
     if (pending[slot]) continue;
-    std::memcpy(pendingPaths[slot], path.c_str(), path.size() + 1);
+    std::memcpy(pendingNames[slot], name.c_str(), name.size() + 1);
+    pendingDirectories[slot] = directory;
     // The name is whole before the handler can see the slot in use.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     pending[slot] = 1;
@@ -55,3 +60,12 @@ int markPending(const std::string& path) {
 void forgetPending(int slot) {
   if (slot >= 0) pending[slot] = 0;
 }
+
+SignalsHeldBack::SignalsHeldBack() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int signal : REMOVING_SIGNALS) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &previous);
+}
+
+SignalsHeldBack::~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous, nullptr); }

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -32,11 +34,19 @@ bool restoreCards::restore() {
   // Held from the first read to the last write, so that two runs in one
   // directory cannot mix their files.
   const DirectoryLock lock;
+  const std::vector<std::string> inputs = {fileName, referenceFileName};
+  // Standard error into an input would take even the message: the run stops
+  // without one rather than write it there.
+  if (!inputBehind(STDERR_FILENO, inputs).empty()) std::exit(1);
+  const std::string reportInto = inputBehind(STDOUT_FILENO, inputs);
+  CHECK_OR_EXIT(reportInto.empty(), "standard output is the same file as \"" + reportInto +
+                                        "\", an input, which the report would be written into");
   readScrambled();
   readReference();
   restoreIndividualCards();
-  const std::vector<std::string> outputs = {"repairedCards.txt", "scrambledList.txt"};
-  const std::vector<std::string> refusals = outputClashes(outputs, {fileName, referenceFileName});
+  std::vector<OutputTarget> outputs;
+  for (const char* name : {"repairedCards.txt", "scrambledList.txt"}) outputs.push_back(resolveOutput(name));
+  const std::vector<std::string> refusals = outputClashes(outputs, inputs);
   // The lines are made as they are written, from the cards' bytes: no card
   // exists twice.
   writeListToFile(
@@ -44,10 +54,10 @@ bool restoreCards::restore() {
       [this](std::size_t i, std::string& out) {
         cardList.appendListLine(repairedCards[i].card, referenceList[repairedCards[i].reference], out);
       },
-      outputs[0], refusals[0]);
+      std::move(outputs[0]), refusals[0]);
   writeListToFile(
-      cardList.size(), [this](std::size_t i, std::string& out) { cardList.appendListLine(i, out); }, outputs[1],
-      refusals[1]);
+      cardList.size(), [this](std::size_t i, std::string& out) { cardList.appendListLine(i, out); },
+      std::move(outputs[1]), refusals[1]);
   printRepairStats();
   return troubleFree;
 }
@@ -93,28 +103,40 @@ void restoreCards::restoreIndividualCards() {
 
 void restoreCards::writeListToFile(std::size_t count,
                                    const std::function<void(std::size_t, std::string&)>& appendLine,
-                                   std::string destinationFileName, const std::string& refusal) {
+                                   OutputTarget destination, const std::string& refusal) {
+  const std::string destinationFileName = destination.path;
   if (!refusal.empty()) {
     reportTrouble("cannot write \"" + destinationFileName + "\": " + refusal);
     return;
   }
-  OutputFile destination(destinationFileName);
+  OutputFile file(std::move(destination));
   // Lines are gathered into large blocks: one write per card costs more than
   // the copying.
   std::string block;
   const std::size_t blockSize = 1 << 16;
   block.reserve(blockSize * 2);
-  bool written = destination.isOpen();
+  bool written = file.isOpen();
+  if (written && file.writesInPlace()) {
+    // The lines are made twice here, once to learn their size: only a file
+    // that cannot be replaced pays for it.
+    std::uint64_t size = 0;
+    for (std::size_t card = 0; card < count; ++card) {
+      appendLine(card, block);
+      size += block.size() + 1;
+      block.clear();
+    }
+    written = file.reserve(size);
+  }
   for (std::size_t card = 0; written && card < count; ++card) {
     appendLine(card, block);
     block += '\n';
     if (block.size() >= blockSize) {
-      written = destination.write(block);
+      written = file.write(block);
       block.clear();
     }
   }
-  if (!(written && destination.write(block) && destination.close())) {
-    reportTrouble("cannot write \"" + destinationFileName + "\": " + destination.reason());
+  if (!(written && file.write(block) && file.close())) {
+    reportTrouble("cannot write \"" + destinationFileName + "\": " + file.reason());
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "cardList.h"
 #include "matching/nameList.h"
+#include "outputTarget.h"
 
 class restoreCards {
  public:
@@ -20,11 +21,12 @@ class restoreCards {
   // Reads both lists, repairs, writes "repairedCards.txt" and
   // "scrambledList.txt" and prints the counts, holding the working
   // directory's lock from the first read to the last write. A missing,
-  // unreadable or empty scrambled list file stops the program with status 1
-  // before anything is written. Returns false when the run went on past
+  // unreadable or empty scrambled list file, or standard output or error
+  // that is an input, stops the program with status 1 before anything is
+  // written. Returns false when the run went on past
   // trouble (an unreadable reference list, an output that could not be
-  // written or is an input, standard output or the other output under
-  // another name, a report that could not be written); the
+  // written or is an input, standard output or error or the other output
+  // under another name, a report that could not be written); the
   // diagnostics are on standard error by then.
   bool restore();
 
@@ -33,10 +35,10 @@ class restoreCards {
   void readReference();
   void restoreIndividualCards();
   // Writes count cards, the card list line of card i appended by
-  // appendLine(i, out), as a card list file, or reports refusal instead when
-  // it is not empty.
+  // appendLine(i, out), as a card list file at destination, or reports
+  // refusal instead when it is not empty.
   void writeListToFile(std::size_t count, const std::function<void(std::size_t, std::string&)>& appendLine,
-                       std::string destinationFileName, const std::string& refusal);
+                       OutputTarget destination, const std::string& refusal);
   void printRepairStats();
 
   // Writes one report line to standard output at once; the first failure is

@@ -267,20 +267,9 @@ TEST(FileSystemFaults, InputsThatCannotSeekAreReadWholeAndAReadErrorIsReported) 
   }
 }
 
-// Whether /proc/locks shows pid waiting for a lock; a waiter's line reads
-// "N: -> FLOCK ADVISORY WRITE <pid> ...".
-bool waitsForALock(pid_t pid) {
-  std::ifstream locks("/proc/locks");
-  for (std::string line; std::getline(locks, line);) {
-    std::istringstream fields(line);
-    std::string number, arrow, type, kind, access;
-    pid_t holder = 0;
-    if (fields >> number >> arrow >> type >> kind >> access >> holder && arrow == "->" && holder == pid) return true;
-  }
-  return false;
-}
+const std::string WAITING = "restore-cards: waiting for another run in this directory to finish\n";
 
-TEST(FileSystemFaults, ASecondRunInTheDirectoryWaitsForTheFirst) {
+TEST(FileSystemFaults, ASecondRunInTheDirectoryWaitsForTheFirstAndSaysSo) {
   TempDir dir;
   SMALL.writeTo(dir);
   // The test is the first run: it holds the directory's lock as the tool does.
@@ -288,11 +277,12 @@ TEST(FileSystemFaults, ASecondRunInTheDirectoryWaitsForTheFirst) {
   ASSERT_LE(0, first);
   ASSERT_EQ(0, flock(first, LOCK_EX));
   ToolProcess second(dir.path());
-  const auto deadline = std::chrono::steady_clock::now() + LIMIT;
-  while (!waitsForALock(second.pid()) && second.running() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const auto deadline = std::chrono::steady_clock::now() + 3 * LIMIT;
+  while (second.errSoFar().empty() && second.running() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_TRUE(waitsForALock(second.pid())) << "the second run does not wait for the directory's lock";
+  EXPECT_EQ(WAITING, second.errSoFar()) << "the second run does not say that it waits";
+  EXPECT_TRUE(second.running()) << "the second run did not wait for the directory's lock";
   EXPECT_EQ("<absent>", dir.read("repairedCards.txt")) << "written while the first run holds the lock";
   EXPECT_EQ("<absent>", dir.read("scrambledList.txt")) << "written while the first run holds the lock";
   flock(first, LOCK_UN);
@@ -300,7 +290,7 @@ TEST(FileSystemFaults, ASecondRunInTheDirectoryWaitsForTheFirst) {
   ToolRun run = second.finish(LIMIT);
   EXPECT_FALSE(run.overran) << "the second run did not end once the lock was free";
   EXPECT_EQ(0, run.status);
-  EXPECT_EQ("", run.err);
+  EXPECT_EQ(WAITING, run.err) << "said more than once";
   EXPECT_EQ(SMALL.report, run.out);
   EXPECT_EQ(SMALL.repaired, dir.read("repairedCards.txt"));
   std::set<std::string> files;
@@ -345,6 +335,14 @@ std::vector<std::string> temporaries(const std::string& directory) {
     if (name.find(".restore-cards-tmp.") != std::string::npos) found.push_back(name);
   }
   return found;
+}
+
+// Whether name is one of the tool's temporary names for the repaired cards:
+// the mark and 16 hexadecimal digits.
+bool isTemporaryOfRepaired(const std::string& name) {
+  const std::string prefix = ".repairedCards.txt.restore-cards-tmp.";
+  return name.size() == prefix.size() + 16 && name.compare(0, prefix.size(), prefix) == 0 &&
+         name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
 }
 
 const std::string PREVIOUS = "the previous run's file\n";
@@ -605,20 +603,17 @@ const std::chrono::milliseconds HUGE_LIMIT = LIMIT * 10;
 // repaired cards are still in place. Otherwise the tool had renamed it
 // already, and the new file must be whole, or the file never appeared in
 // time.
-bool killedWhileWritingRepaired(const TempDir& dir, int signal, ToolRun& run, pid_t& pid) {
+bool killedWhileWritingRepaired(const TempDir& dir, int signal, ToolRun& run) {
   HUGE.writeTo(dir);
   writePreviousOutputs(dir);
   ToolProcess tool(dir.path());
-  pid = tool.pid();
-  const std::string temporary = dir.file(".repairedCards.txt.restore-cards-tmp." + std::to_string(pid));
   const auto deadline = std::chrono::steady_clock::now() + HUGE_LIMIT;
-  struct stat status;
   bool writing = false;
   while (!writing && tool.running() && std::chrono::steady_clock::now() < deadline) {
-    writing = stat(temporary.c_str(), &status) == 0;
+    for (const std::string& name : temporaries(dir.path())) writing = writing || isTemporaryOfRepaired(name);
   }
   // Not once it has been reaped: the number may belong to another process.
-  if (tool.running()) kill(pid, signal);
+  if (tool.running()) kill(tool.pid(), signal);
   run = tool.finish(HUGE_LIMIT);
   EXPECT_FALSE(run.overran) << "the tool blocked";
   const std::string repaired = dir.read("repairedCards.txt");
@@ -635,8 +630,7 @@ TEST(FileSystemFaults, ARunInterruptedWhileWritingLeavesThePreviousFilesAndNoTem
     while (!landed && std::chrono::steady_clock::now() < deadline) {
       TempDir dir;
       ToolRun run;
-      pid_t pid;
-      landed = killedWhileWritingRepaired(dir, signal, run, pid);
+      landed = killedWhileWritingRepaired(dir, signal, run);
       if (!landed) continue;
       EXPECT_EQ(128 + signal, run.status) << "not ended by the signal";
       EXPECT_EQ(PREVIOUS, dir.read("scrambledList.txt"));
@@ -651,17 +645,22 @@ TEST(FileSystemFaults, ATemporaryFileLeftBySigkillIsRemovedByTheNextRun) {
   while (std::chrono::steady_clock::now() < deadline) {
     TempDir dir;
     ToolRun killed;
-    pid_t pid;
-    if (!killedWhileWritingRepaired(dir, SIGKILL, killed, pid)) continue;
+    if (!killedWhileWritingRepaired(dir, SIGKILL, killed)) continue;
     EXPECT_EQ(128 + SIGKILL, killed.status);
     EXPECT_EQ(PREVIOUS, dir.read("scrambledList.txt"));
-    const std::string stale = ".repairedCards.txt.restore-cards-tmp." + std::to_string(pid);
-    EXPECT_EQ(std::vector<std::string>{stale}, temporaries(dir.path()));
-    // One whose process still runs, as a run in another directory writing
-    // through a link here would be, is left alone.
-    const std::string live = ".repairedCards.txt.restore-cards-tmp." + std::to_string(getpid());
+    const std::vector<std::string> stale = temporaries(dir.path());
+    ASSERT_EQ(1u, stale.size());
+    EXPECT_TRUE(isTemporaryOfRepaired(stale[0])) << stale[0];
+    // One whose writer still holds its lock, as a run in another directory
+    // or another PID namespace writing through a link here would, is left
+    // alone.
+    const std::string live = ".repairedCards.txt.restore-cards-tmp.0123456789abcdef";
     dir.write(live, "being written\n");
+    const int writer = open(dir.file(live).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_LE(0, writer);
+    ASSERT_EQ(0, flock(writer, LOCK_EX));
     ToolRun run = runBounded(dir, HUGE_LIMIT);
+    close(writer);
     EXPECT_EQ(0, run.status);
     EXPECT_EQ("", run.err);
     EXPECT_TRUE(same(HUGE.repaired, dir.read("repairedCards.txt")));

@@ -177,6 +177,8 @@ bool ToolProcess::reap(int options) {
 
 bool ToolProcess::running() { return !reap(WNOHANG); }
 
+std::string ToolProcess::errSoFar() const { return slurp(errPath); }
+
 ToolRun ToolProcess::finish(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   ToolRun run;

@@ -70,6 +70,8 @@ class ToolProcess {
 
   pid_t pid() const { return child; }
   bool running();
+  // What the tool has written to standard error so far.
+  std::string errSoFar() const;
   // Waits for the tool to end, at most limit, and kills it when it has not
   // ended by then: a run that blocks ends the test instead of hanging it.
   ToolRun finish(std::chrono::milliseconds limit);

@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -169,6 +170,13 @@ OutputFile::~OutputFile() {
 bool OutputFile::reserve(std::uint64_t size) {
   if (!fd.isOpen()) return false;
   if (!inPlace || size == 0) return true;
+  // The size limit of `ulimit -f` is not checked by fallocate: a write that
+  // passes it fails part way, over the previous text.
+  rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+    fail(std::strerror(EFBIG));
+    return false;
+  }
   // FALLOC_FL_KEEP_SIZE: the blocks are the file's, its text and size stay
   // as they are until it is written. A file system that cannot reserve is
   // written as a plain write would.

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -447,6 +448,7 @@ TEST(FileSystemFaults, AnOutputThatIsTheOtherOutputOrStandardOutputIsWrittenOnce
     std::string script;
     std::function<void(const TempDir&)> prepare;
     std::string err, out, repaired, scrambledList;
+    std::string deck = "";  // what out/deck.txt holds, when it is used
   } cases[] = {
       {"standard output into the repaired cards: the report goes there", "\"$TOOL\" > repairedCards.txt",
        writePreviousOutputs, "cannot write \"repairedCards.txt\": it is the same file as standard output", "",
@@ -477,6 +479,18 @@ TEST(FileSystemFaults, AnOutputThatIsTheOtherOutputOrStandardOutputIsWrittenOnce
        },
        "cannot write \"scrambledList.txt\": it is the same file as \"repairedCards.txt\"", SMALL.report,
        SMALL.repaired, "<symlink>"},
+      {"the scrambled list a link to the repaired cards, neither there yet", "exec \"$TOOL\"",
+       symlinkTo("repairedCards.txt", "scrambledList.txt"),
+       "cannot write \"scrambledList.txt\": it is the same file as \"repairedCards.txt\"", SMALL.report,
+       SMALL.repaired, "<symlink>"},
+      {"both outputs links to one name in another directory, not there yet", "exec \"$TOOL\"",
+       [](const TempDir& dir) {
+         std::filesystem::create_directory(dir.file("out"));
+         symlinkTo("out/deck.txt", "repairedCards.txt")(dir);
+         symlinkTo("out/../out/deck.txt", "scrambledList.txt")(dir);
+       },
+       "cannot write \"scrambledList.txt\": it is the same file as \"repairedCards.txt\"", SMALL.report,
+       "<symlink>", "<symlink>", SMALL.repaired},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -486,6 +500,72 @@ TEST(FileSystemFaults, AnOutputThatIsTheOtherOutputOrStandardOutputIsWrittenOnce
     EXPECT_EQ("restore-cards: " + c.err + "\n", run.err);
     EXPECT_EQ(c.out, run.out);
     EXPECT_EQ(c.repaired, dir.read("repairedCards.txt"));
+    EXPECT_EQ(c.scrambledList, dir.read("scrambledList.txt"));
+    if (!c.deck.empty()) {
+      EXPECT_EQ(c.deck, dir.read("out/deck.txt"));
+    }
+    EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.path()));
+  }
+}
+
+TEST(FileSystemFaults, StandardOutputOrErrorIntoAnInputStopsTheRunBeforeAnything) {
+  const std::string stopped =
+      "\", an input, which the report would be written into (check failed: reportInto.empty())\n";
+  const struct {
+    const char* script;
+    std::string err;  // what the test sees of standard error
+  } cases[] = {
+      {"\"$TOOL\" >> scrambled.txt", "restore-cards: standard output is the same file as \"scrambled.txt" + stopped},
+      {"\"$TOOL\" >> reference.txt", "restore-cards: standard output is the same file as \"reference.txt" + stopped},
+      // The message would land in the input: there is none.
+      {"\"$TOOL\" 2>> reference.txt", ""},
+      {"\"$TOOL\" 2>> scrambled.txt", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    TempDir dir;
+    ToolRun run = runShellOnSmall(dir, [](const TempDir&) {}, c.script);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(c.err, run.err);
+    EXPECT_EQ("", run.out);
+    EXPECT_EQ(SMALL.scrambled, dir.read("scrambled.txt")) << "an input was changed";
+    EXPECT_EQ(SMALL.reference, dir.read("reference.txt")) << "an input was changed";
+    EXPECT_EQ("<absent>", dir.read("repairedCards.txt"));
+    EXPECT_EQ("<absent>", dir.read("scrambledList.txt"));
+  }
+}
+
+TEST(FileSystemFaults, AnOutputThatIsStandardErrorIsNotWrittenAndKeepsTheMessages) {
+  const std::string isStandardError = "\": it is the same file as standard error\n";
+  const struct {
+    const char* what;
+    std::string script;
+    std::function<void(const TempDir&)> prepare;
+    std::string out;
+    std::string messagesIn;  // the file standard error went into
+    std::string messages;
+    std::string repaired, scrambledList;
+  } cases[] = {
+      {"standard error into the repaired cards, with the reference list missing", "\"$TOOL\" 2> repairedCards.txt",
+       [](const TempDir& dir) { std::filesystem::remove(dir.file("reference.txt")); }, counts(1, 0),
+       "repairedCards.txt",
+       "restore-cards: cannot read reference names from \"reference.txt\": No such file or directory\n"
+       "restore-cards: cannot write \"repairedCards.txt" + isStandardError,
+       "", SMALL.scrambled},
+      {"the scrambled list a link to standard error, which goes into a file", "\"$TOOL\" 2> err.log",
+       symlinkTo("/proc/self/fd/2", "scrambledList.txt"), SMALL.report, "err.log",
+       "restore-cards: cannot write \"scrambledList.txt" + isStandardError, SMALL.repaired, "<symlink>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ToolRun run = runShellOnSmall(dir, c.prepare, c.script);
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(c.out, run.out);
+    EXPECT_EQ(c.messages, dir.read(c.messagesIn));
+    if (c.messagesIn != "repairedCards.txt") {
+      EXPECT_EQ(c.repaired, dir.read("repairedCards.txt"));
+    }
     EXPECT_EQ(c.scrambledList, dir.read("scrambledList.txt"));
     EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.path()));
   }
@@ -669,6 +749,50 @@ TEST(FileSystemFaults, ATemporaryFileLeftBySigkillIsRemovedByTheNextRun) {
     return;
   }
   ADD_FAILURE() << "no SIGKILL came while the repaired cards were written";
+}
+
+TEST(FileSystemFaults, KillsAtRandomMomentsLeaveEachOutputThePreviousOrTheWholeNewFile) {
+  // One whole run is timed, then runs are stopped at random moments within
+  // it by every signal a user or a system sends; a stopped run is looked at
+  // while it stands still and then let go on.
+  TempDir timing;
+  HUGE.writeTo(timing);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(0, runBounded(timing, HUGE_LIMIT).status);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  std::mt19937 rng(2026);
+  std::uniform_int_distribution<long> moment(0, whole.count() * 6 / 5);
+  const int signals[] = {SIGKILL, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSTOP};
+  const int KILLS = 36;
+  for (int kill_ = 0; kill_ < KILLS; ++kill_) {
+    const int signal = signals[kill_ % 6];
+    SCOPED_TRACE(std::string(strsignal(signal)) + ", run " + std::to_string(kill_));
+    TempDir dir;
+    HUGE.writeTo(dir);
+    writePreviousOutputs(dir);
+    ToolProcess tool(dir.path());
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
+    auto previousOrWhole = [&](const std::string& name, const std::string& whole_) {
+      const std::string text = dir.read(name);
+      EXPECT_TRUE(text == PREVIOUS || same(whole_, text)) << name << " is neither the previous nor the new file";
+    };
+    if (tool.running()) {
+      kill(tool.pid(), signal);
+      if (signal == SIGSTOP) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        previousOrWhole("repairedCards.txt", HUGE.repaired);
+        previousOrWhole("scrambledList.txt", HUGE.scrambled);
+        kill(tool.pid(), SIGCONT);
+      }
+    }
+    ToolRun run = tool.finish(HUGE_LIMIT);
+    EXPECT_FALSE(run.overran) << "the tool blocked";
+    previousOrWhole("repairedCards.txt", HUGE.repaired);
+    previousOrWhole("scrambledList.txt", HUGE.scrambled);
+    if (signal != SIGKILL) {
+      EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.path())) << "exit status " << run.status;
+    }
+  }
 }
 
 }  // namespace

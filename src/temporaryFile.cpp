@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <random>
 
-const char* const TEMPORARY_MARK = ".restore-cards-tmp.";
-
 namespace {
 
+// The part of every temporary name that says what it is.
+const char* const TEMPORARY_MARK = ".restore-cards-tmp.";
 const std::size_t RANDOM_DIGITS = 16;
 // Names taken by others before one is free: a directory filled with guesses
 // of random names fails after this many, not never.

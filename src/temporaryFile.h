@@ -12,9 +12,6 @@
 
 #include "fileDescriptor.h"
 
-// The part of every temporary name that says what it is.
-extern const char* const TEMPORARY_MARK;
-
 // The longest name that still leaves room for a temporary name beside it.
 std::size_t longestNameWithTemporary();
 

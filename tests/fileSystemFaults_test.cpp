@@ -12,7 +12,6 @@
 #include <poll.h>
 #include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -328,16 +327,6 @@ TEST(FileSystemFaults, AnInputSwappedForAFifoNeverBlocksTheRun) {
   }
 }
 
-// Names in the directory that are temporary files of the tool.
-std::vector<std::string> temporaries(const std::string& directory) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find(".restore-cards-tmp.") != std::string::npos) found.push_back(name);
-  }
-  return found;
-}
-
 // Whether name is one of the tool's temporary names for the repaired cards:
 // the mark and 16 hexadecimal digits.
 bool isTemporaryOfRepaired(const std::string& name) {
@@ -624,19 +613,6 @@ TEST(FileSystemFaults, AFullDiskLeavesThePreviousFiles) {
   EXPECT_EQ(std::vector<std::string>{}, temporaries(dir.path()));
 }
 
-// Sets or clears the immutable attribute; false where the file system or the
-// process's privileges do not allow it.
-bool setImmutable(const std::string& path, bool immutable) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return done;
-}
-
 TEST(FileSystemFaults, AnOutputThatMayNotBeWrittenIsKept) {
   const struct {
     const char* what;
@@ -646,8 +622,8 @@ TEST(FileSystemFaults, AnOutputThatMayNotBeWrittenIsKept) {
       {"read-only (root may write it anyway)",
        [](const std::string& path) { return geteuid() != 0 && chmod(path.c_str(), 0444) == 0; },
        [](const std::string&) { return true; }, "Permission denied"},
-      {"immutable", [](const std::string& path) { return setImmutable(path, true); },
-       [](const std::string& path) { return setImmutable(path, false); }, "Operation not permitted"},
+      {"immutable", [](const std::string& path) { return setInodeFlag(path, FS_IMMUTABLE_FL, true); },
+       [](const std::string& path) { return setInodeFlag(path, FS_IMMUTABLE_FL, false); }, "Operation not permitted"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -102,15 +101,6 @@ void symlinkOwnedBy(const std::string& target, const std::string& link, uid_t ow
 std::string asRunner(const Tree& tree, const std::string& redirections = "") {
   return "exec setpriv --reuid=" + std::to_string(RUNNER) + " --regid=" + std::to_string(RUNNER) +
          " --groups=" + std::to_string(SHARED) + " -- '" + tree.tool + "'" + redirections;
-}
-
-std::vector<std::string> temporaries(const std::string& directory) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find(".restore-cards-tmp.") != std::string::npos) found.push_back(name);
-  }
-  return found;
 }
 
 std::set<std::string> namesIn(const std::string& directory) {
@@ -358,17 +348,6 @@ TEST(SharedDirectories, AReplacedOrRewrittenFileKeepsOwnerModeAccessListAndAttri
   }
 }
 
-bool setAppendOnly(const std::string& path, bool on) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return done;
-}
-
 TEST(SharedDirectories, WhereNoTemporaryFileCanBeUsedTheFileIsWrittenInPlace) {
   NEED_ACCOUNTS();
   const std::string longName = std::string(240, 'n') + ".txt";
@@ -407,9 +386,9 @@ TEST(SharedDirectories, WhereNoTemporaryFileCanBeUsedTheFileIsWrittenInPlace) {
        [](const std::string& work) {
          writeFile(work + "/repairedCards.txt", PREVIOUS, RUNNER, RUNNER, 0644);
          writeFile(work + "/scrambledList.txt", PREVIOUS, RUNNER, RUNNER, 0644);
-         return setAppendOnly(work, true);
+         return setInodeFlag(work, FS_APPEND_FL, true);
        },
-       [](const std::string& work) { setAppendOnly(work, false); }, "repairedCards.txt",
+       [](const std::string& work) { setInodeFlag(work, FS_APPEND_FL, false); }, "repairedCards.txt",
        "exec \"$TOOL\""},
   };
   for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // Helpers the unit tests share: random texts, the closing counts of a
-// report, and the switch that runs the matcher and kernel tests with the wide
+// report, the tool's temporary files in a directory, inode flags, and the
+// switch that runs the matcher and kernel tests with the wide
 // steps off.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // length bytes, each drawn from alphabet.
 std::string randomText(std::mt19937& rng, std::size_t length, std::string_view alphabet);
@@ -22,3 +24,11 @@ std::string counts(std::size_t scrambled, std::size_t repaired);
 // a machine with the wide steps runs the other path too (CI runs both). Only
 // the tests read it; the tool reads no configuration.
 bool wideStepsInTests();
+
+// The names in directory that are temporary files of the tool.
+std::vector<std::string> temporaries(const std::string& directory);
+
+// Sets or clears one of the inode flags of chattr (FS_IMMUTABLE_FL,
+// FS_APPEND_FL) on the file or directory at path; false where the file
+// system or the process's privileges do not allow it.
+bool setInodeFlag(const std::string& path, int flag, bool on);

@@ -43,13 +43,13 @@ bool stillNamed(int directory, const std::string& name, int fd) {
 }
 
 // Opens a file for its lock alone: for reading, or for writing where it keeps
-// the previous file's mode and that lets its owner only write. O_NOFOLLOW and
-// O_NONBLOCK: a link or a FIFO under that name is opened as nothing else, and
-// never waited for.
+// the previous file's mode and that lets its owner only write. O_NOFOLLOW,
+// O_NONBLOCK and O_NOCTTY: whatever was put under that name meanwhile is
+// opened as nothing else, never waited for, and never becomes a terminal.
 FileDescriptor openToLock(int directory, const std::string& name) {
-  FileDescriptor fd(openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  FileDescriptor fd(openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.isOpen() || errno != EACCES) return fd;
-  return FileDescriptor(openat(directory, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return FileDescriptor(openat(directory, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
 }  // namespace
@@ -91,11 +91,16 @@ void removeLeftoverTemporaries(int directory, const std::string& name) {
   while (const dirent* entry = readdir(entries)) {
     const std::string candidate = entry->d_name;
     if (!isTemporaryOf(candidate, prefix)) continue;
-    FileDescriptor fd = openToLock(directory, candidate);
-    struct stat status;
-    if (!fd.isOpen() || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
+    // Looked at before it is opened: a device linked in under that name is
+    // never opened.
+    struct stat named;
+    if (fstatat(directory, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != geteuid()) {
       continue;
     }
+    FileDescriptor fd = openToLock(directory, candidate);
+    struct stat opened;
+    if (!fd.isOpen() || fstat(fd.get(), &opened) != 0 || !sameFile(opened, named)) continue;
     if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
     if (stillNamed(directory, candidate, fd.get())) unlinkat(directory, candidate.c_str(), 0);
   }

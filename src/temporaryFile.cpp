@@ -66,8 +66,9 @@ FileDescriptor createTemporary(int directory, const std::string& name, mode_t mo
       if (errno == EEXIST) continue;
       return fd;
     }
-    while (flock(fd.get(), LOCK_EX) != 0) {
-      if (errno != EINTR) return FileDescriptor();
+    // On a file system that cannot lock, the file goes unlocked: no clean-up
+    // can take a lock there, so none removes it.
+    while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
     }
     // A clean-up that took the lock between the creation and the flock has
     // removed the name: start again under another.

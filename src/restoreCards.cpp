@@ -12,6 +12,7 @@
 #include "directoryLock.h"
 #include "helpMethods.h"
 #include "inputFile.h"
+#include "inputWarnings.h"
 #include "matching/acceptance.h"
 #include "matching/nameMatcher.h"
 #include "outputClashes.h"
@@ -59,6 +60,7 @@ void restoreCards::readScrambled() {
   CHECK_OR_EXIT(!isEmpty(scrambledFile), "cannot read cards from \"" + fileName + "\": " +
                                              (complete ? std::string("the file is empty") : reason));
   CHECK_OR_EXIT(complete, "cannot read cards from \"" + fileName + "\": " + reason);
+  std::fputs(inputWarning(scrambledFile, fileName, ListFile::CARDS).c_str(), stderr);
 
   cardList = CardList(std::move(scrambledFile));
   totalCardsAmount = static_cast<int>(cardList.size());
@@ -71,6 +73,7 @@ void restoreCards::readReference() {
   if (!readRegularFile(referenceFileName, content, reason)) {
     reportTrouble("cannot read reference names from \"" + referenceFileName + "\": " + reason);
   }
+  std::fputs(inputWarning(content, referenceFileName, ListFile::NAMES).c_str(), stderr);
   referenceList.reserve(countLines(content), content.size());
   forEachLine(content, [this](std::string_view line) { referenceList.push_back(line); });
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -60,7 +59,8 @@ void restoreCards::readScrambled() {
   CHECK_OR_EXIT(!isEmpty(scrambledFile), "cannot read cards from \"" + fileName + "\": " +
                                              (complete ? std::string("the file is empty") : reason));
   CHECK_OR_EXIT(complete, "cannot read cards from \"" + fileName + "\": " + reason);
-  std::fputs(inputWarning(scrambledFile, fileName, ListFile::CARDS).c_str(), stderr);
+  progress.enter(Progress::Phase::READING);
+  progress.say(inputWarning(scrambledFile, fileName, ListFile::CARDS));
 
   cardList = CardList(std::move(scrambledFile));
   totalCardsAmount = static_cast<int>(cardList.size());
@@ -73,7 +73,7 @@ void restoreCards::readReference() {
   if (!readRegularFile(referenceFileName, content, reason)) {
     reportTrouble("cannot read reference names from \"" + referenceFileName + "\": " + reason);
   }
-  std::fputs(inputWarning(content, referenceFileName, ListFile::NAMES).c_str(), stderr);
+  progress.say(inputWarning(content, referenceFileName, ListFile::NAMES));
   referenceList.reserve(countLines(content), content.size());
   forEachLine(content, [this](std::string_view line) { referenceList.push_back(line); });
 }
@@ -81,10 +81,12 @@ void restoreCards::readReference() {
 void restoreCards::restoreIndividualCards() {
   NameMatcher matcher(referenceList, L_TOLERANCE);
   std::string line;  // reused: one allocation for all report lines
+  progress.enter(Progress::Phase::MATCHING, cardList.size());
   // The names point into cardList, which stays unchanged meanwhile.
   matcher.answerInOrder(
       cardList.size(), [this](std::size_t i) { return cardList.name(i); },
       [this, &line](std::size_t i, std::int64_t position) {
+        progress.answered(i + 1);
         if (position < 0) return;
         const std::string_view str = referenceList[static_cast<std::size_t>(position)];
         line.assign("Repaired card: ").append(str).append(1, '\n');
@@ -97,6 +99,7 @@ void restoreCards::restoreIndividualCards() {
 void restoreCards::writeListToFile(std::size_t count,
                                    const std::function<void(std::size_t, std::string&)>& appendLine,
                                    std::string destinationFileName, const std::string& refusal) {
+  progress.enter(Progress::Phase::WRITING);
   if (!refusal.empty()) {
     reportTrouble("cannot write \"" + destinationFileName + "\": " + refusal);
     return;
@@ -136,6 +139,6 @@ void restoreCards::printReportLine(const std::string& line) {
 }
 
 void restoreCards::reportTrouble(const std::string& message) {
-  std::fprintf(stderr, "restore-cards: %s\n", message.c_str());
+  progress.say("restore-cards: " + message + "\n");
   troubleFree = false;
 }

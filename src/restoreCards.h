@@ -10,6 +10,7 @@
 
 #include "cardList.h"
 #include "matching/nameList.h"
+#include "progress.h"
 
 class restoreCards {
  public:
@@ -61,4 +62,6 @@ class restoreCards {
   std::vector<Repair> repairedCards;
   bool troubleFree = true;
   bool reportLost = false;
+  // Every message to standard error goes through it (Progress::say).
+  Progress progress;
 };

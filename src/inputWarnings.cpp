@@ -1,5 +1,8 @@
 #include "inputWarnings.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 const std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
@@ -10,14 +13,24 @@ LineEnds countLineEnds(std::string_view bytes) {
   LineEnds ends;
   if (bytes.empty()) return ends;
   // One branch-free pass, which the compiler turns into vector steps: the
-  // scrambled list may be hundreds of megabytes of short lines.
+  // scrambled list may be hundreds of megabytes of short lines. Counting in
+  // bytes a block at a time lets a step take 16 or more bytes; a block is
+  // short enough that a byte cannot overflow.
   const char* const at = bytes.data();
   std::size_t newlines = at[0] == '\n';
   std::size_t crNewlines = 0;
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    const bool newline = at[i] == '\n';
-    newlines += newline;
-    crNewlines += newline & (at[i - 1] == '\r');
+  const std::size_t BLOCK = 255;
+  for (std::size_t block = 1; block < bytes.size(); block += BLOCK) {
+    const std::size_t end = std::min(bytes.size(), block + BLOCK);
+    std::uint8_t blockNewlines = 0;
+    std::uint8_t blockCrNewlines = 0;
+    for (std::size_t i = block; i < end; ++i) {
+      const bool newline = at[i] == '\n';
+      blockNewlines += newline;
+      blockCrNewlines += newline & (at[i - 1] == '\r');
+    }
+    newlines += blockNewlines;
+    crNewlines += blockCrNewlines;
   }
   // A last line without a newline is a line too, ending in a CR or not.
   const bool openLastLine = bytes.back() != '\n';

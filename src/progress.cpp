@@ -93,7 +93,9 @@ void Progress::drawUntilStopped() {
     char line[LONGEST_LINE + 1];
     describe(line, std::min(sizeof line, usableColumns() + 1));
     draw(line);
-    next += REDRAW;
+    // From now, not from the last turn: a machine that held the timer back
+    // gets no burst of draws.
+    next = std::chrono::steady_clock::now() + REDRAW;
   }
 }
 

@@ -1,8 +1,8 @@
 // The progress line of a long run, drawn on standard error: only when standard
 // error is a terminal that standard output is not (on that terminal the
 // report shows the progress), only once the run has taken about a second,
-// redrawn over itself with a CR a few times a second, and erased when the run
-// ends. A timer thread draws it; the job tells it the phase and stores the
+// redrawn over itself with a CR as it changes, at most four times a second,
+// and erased when the run ends. A timer thread draws it; the job tells it the phase and stores the
 // count of answered cards, so counting costs one store per card.
 #pragma once
 

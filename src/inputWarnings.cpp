@@ -47,7 +47,10 @@ bool beginsWithByteOrderMark(std::string_view bytes) {
 
 std::string inputWarning(std::string_view bytes, const std::string& fileName, ListFile kind) {
   const bool mark = beginsWithByteOrderMark(bytes);
-  const LineEnds ends = countLineEnds(bytes);
+  // Most files hold no CR at all, which the library's search tells faster
+  // than the count of lines.
+  const bool anyCr = bytes.find('\r') != std::string_view::npos;
+  const LineEnds ends = anyCr ? countLineEnds(bytes) : LineEnds{};
   const bool crlf = hasCrlfLineEnds(ends);
   if (!mark && !crlf) return "";
 

@@ -106,7 +106,6 @@ StalledRun runStalled(const std::string& directory, ErrorTo errTo, bool outOnTer
   }
   const int outFrom = outOnTerminal ? master : outPipe[0];
   const int errFrom = errTo == ErrorTo::TERMINAL ? master : errPipe[0];
-  std::string& terminalText = outOnTerminal ? run.out : run.err;
 
   // The stall: standard error is read (unless it shares the terminal with
   // the unread report), standard output is not.
@@ -130,15 +129,14 @@ StalledRun runStalled(const std::string& directory, ErrorTo errTo, bool outOnTer
   run.stalled = waitpid(child, &wstatus, WNOHANG) == 0;
 
   // Then everything, until every reader is at its end.
-  std::vector<struct pollfd> readers;
-  for (const int fd : {outFrom, errFrom}) {
-    if (fd >= 0 && (readers.empty() || readers[0].fd != fd)) readers.push_back({fd, POLLIN, 0});
-  }
+  std::vector<struct pollfd> readers = {{outFrom, POLLIN, 0}};
+  if (errFrom >= 0 && errFrom != outFrom) readers.push_back({errFrom, POLLIN, 0});
   while (!readers.empty()) {
     if (poll(readers.data(), readers.size(), 10000) <= 0) break;
     for (std::size_t i = readers.size(); i-- > 0;) {
       if (readers[i].revents == 0) continue;
-      std::string& to = readers[i].fd == outFrom && outFrom != master ? run.out : readers[i].fd == master ? terminalText : run.err;
+      // On a shared terminal the report and standard error come as one.
+      std::string& to = readers[i].fd == outFrom ? run.out : run.err;
       if (!readSome(readers[i].fd, to)) {
         close(readers[i].fd);
         readers.erase(readers.begin() + static_cast<std::ptrdiff_t>(i));

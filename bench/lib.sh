@@ -57,14 +57,19 @@ machineName() {
   echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores"
 }
 
-# Writes the workloads into $INPUT_DIR unless they are there already from the
-# same generator binary.
+# generateWorkloads WORKLOAD...: writes these workloads into $INPUT_DIR, each
+# unless it is there already from the same generator binary; the others are
+# neither made nor touched.
 generateWorkloads() {
-  local stamp=$INPUT_DIR/.generated
-  if [[ -f $stamp && $stamp -nt $GENERATE ]]; then return 0; fi
-  rm -rf "$INPUT_DIR"
+  local w missing=()
+  for w in "$@"; do
+    [[ -f $INPUT_DIR/$w/.generated && $INPUT_DIR/$w/.generated -nt $GENERATE ]] || missing+=("$w")
+  done
+  ((${#missing[@]})) || return 0
   mkdir -p "$INPUT_DIR"
-  "$GENERATE" "$INPUT_DIR" && touch "$stamp"
+  for w in "${missing[@]}"; do rm -rf "${INPUT_DIR:?}/$w"; done
+  "$GENERATE" "$INPUT_DIR" "${missing[@]}" || return 1
+  for w in "${missing[@]}"; do touch "$INPUT_DIR/$w/.generated"; done
 }
 
 # makeSlice SOURCE TARGET FIRST COUNT: a workload of COUNT cards of SOURCE,

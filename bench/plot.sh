@@ -48,7 +48,7 @@ header() { sed -n "s/^# $1: //p" "$DATA" | head -1; }
 measure() {
   mkdir -p "$WORK_DIR/plot"
   buildBench
-  generateWorkloads
+  generateWorkloads million
   {
     echo "# runs: $RUNS"
     echo "# date: $(date -u +%F)"

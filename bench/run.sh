@@ -3,9 +3,9 @@
 #   bench/run.sh [--quick] [--outputs-only] [--sweep] [WORKLOAD...]
 #
 # Builds the tool and the benchmark programs in Release (build-bench/),
-# generates the workloads into bench/work/ (git-ignored), runs the tool, the
-# I/O floor and the straightforward baseline on each workload (5 times, once
-# with --quick), checks that every run's standard output and both written
+# generates the workloads it runs, and only those, into bench/work/
+# (git-ignored), runs the tool, the I/O floor and the straightforward
+# baseline on each workload (5 times, once with --quick), checks that every run's standard output and both written
 # files are byte-identical to the baseline's, and prints per workload the
 # median CPU time (user + system) and the peak resident memory of each, then
 # PASS or FAIL per target. Where the baseline would take minutes it runs on a
@@ -74,6 +74,10 @@ while [[ ${1:-} == --* ]]; do
   shift
 done
 NAMED+=("$@")
+KNOWN=" ${WORKLOADS[*]} "
+for w in "${NAMED[@]}"; do
+  [[ $KNOWN == *" $w "* ]] || { echo "unknown workload $w" >&2; exit 2; }
+done
 ((${#NAMED[@]} > 0)) && WORKLOADS=("${NAMED[@]}")
 
 MEMORY_LIMIT_MB=${BENCH_MEMORY_LIMIT_MB:-8192}
@@ -88,8 +92,8 @@ if [[ $VARIANT != default ]]; then
   buildToolVariant "$BUILD_DIR-$VARIANT" "${VARIANT_OPTIONS[@]}"
   TOOL=$BUILD_DIR-$VARIANT/restore-cards
 fi
-echo "generating workloads into $INPUT_DIR ..."
-generateWorkloads
+echo "generating the workloads to run into $INPUT_DIR ..."
+generateWorkloads "${WORKLOADS[@]}"
 
 declare -A TOOL_CPU TOOL_RSS TOOL_SYS FLOOR_CPU FLOOR_RSS BASE_CPU BASE_RSS BASE_HOW CARDS NAMES
 # OUTPUT_FAILED: a run failed or its output differed from the baseline's, a
@@ -250,7 +254,6 @@ benchAgainstPlain() {
 }
 
 for w in "${WORKLOADS[@]}"; do
-  [[ -d $INPUT_DIR/$w ]] || { echo "unknown workload $w" >&2; exit 2; }
   if [[ $(plainMode "$w") == none ]]; then
     benchWorkload "$w"
   else

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -14,6 +13,7 @@
 #include "directoryLock.h"
 #include "helpMethods.h"
 #include "inputFile.h"
+#include "inputWarnings.h"
 #include "matching/acceptance.h"
 #include "matching/nameMatcher.h"
 #include "outputClashes.h"
@@ -69,6 +69,8 @@ void restoreCards::readScrambled() {
   CHECK_OR_EXIT(!isEmpty(scrambledFile), "cannot read cards from \"" + fileName + "\": " +
                                              (complete ? std::string("the file is empty") : reason));
   CHECK_OR_EXIT(complete, "cannot read cards from \"" + fileName + "\": " + reason);
+  progress.enter(Progress::Phase::READING);
+  progress.say(inputWarning(scrambledFile, fileName, ListFile::CARDS));
 
   cardList = CardList(std::move(scrambledFile));
   totalCardsAmount = static_cast<int>(cardList.size());
@@ -81,6 +83,7 @@ void restoreCards::readReference() {
   if (!readRegularFile(referenceFileName, content, reason)) {
     reportTrouble("cannot read reference names from \"" + referenceFileName + "\": " + reason);
   }
+  progress.say(inputWarning(content, referenceFileName, ListFile::NAMES));
   referenceList.reserve(countLines(content), content.size());
   forEachLine(content, [this](std::string_view line) { referenceList.push_back(line); });
 }
@@ -88,10 +91,12 @@ void restoreCards::readReference() {
 void restoreCards::restoreIndividualCards() {
   NameMatcher matcher(referenceList, L_TOLERANCE);
   std::string line;  // reused: one allocation for all report lines
+  progress.enter(Progress::Phase::MATCHING, cardList.size());
   // The names point into cardList, which stays unchanged meanwhile.
   matcher.answerInOrder(
       cardList.size(), [this](std::size_t i) { return cardList.name(i); },
       [this, &line](std::size_t i, std::int64_t position) {
+        progress.answered(i + 1);
         if (position < 0) return;
         const std::string_view str = referenceList[static_cast<std::size_t>(position)];
         line.assign("Repaired card: ").append(str).append(1, '\n');
@@ -104,6 +109,7 @@ void restoreCards::restoreIndividualCards() {
 void restoreCards::writeListToFile(std::size_t count,
                                    const std::function<void(std::size_t, std::string&)>& appendLine,
                                    OutputTarget destination, const std::string& refusal) {
+  progress.enter(Progress::Phase::WRITING);
   const std::string destinationFileName = destination.path;
   if (!refusal.empty()) {
     reportTrouble("cannot write \"" + destinationFileName + "\": " + refusal);
@@ -155,6 +161,6 @@ void restoreCards::printReportLine(const std::string& line) {
 }
 
 void restoreCards::reportTrouble(const std::string& message) {
-  std::fprintf(stderr, "restore-cards: %s\n", message.c_str());
+  progress.say("restore-cards: " + message + "\n");
   troubleFree = false;
 }

@@ -11,6 +11,7 @@
 #include "cardList.h"
 #include "matching/nameList.h"
 #include "outputTarget.h"
+#include "progress.h"
 
 class restoreCards {
  public:
@@ -63,4 +64,6 @@ class restoreCards {
   std::vector<Repair> repairedCards;
   bool troubleFree = true;
   bool reportLost = false;
+  // Every message to standard error goes through it (Progress::say).
+  Progress progress;
 };

@@ -25,7 +25,9 @@ struct Case {
   std::string repaired;       // contents of repairedCards.txt
   std::string scrambledList;  // contents of scrambledList.txt
   int status = 0;
-  std::string errPiece = "";  // "" means standard error must be empty
+  // "" means standard error must be empty, a text ending in a newline is the
+  // whole of it, any other text a piece of its one line.
+  std::string errPiece = "";
   std::function<void(const TempDir&)> prepare = nullptr;
 };
 
@@ -38,8 +40,8 @@ void check(const Case& c) {
   ToolRun run = runTool(dir.path());
   EXPECT_EQ(c.status, run.status);
   EXPECT_EQ(c.out, run.out);
-  if (c.errPiece.empty()) {
-    EXPECT_EQ("", run.err);
+  if (c.errPiece.empty() || c.errPiece.back() == '\n') {
+    EXPECT_EQ(c.errPiece, run.err);
   } else {
     EXPECT_NE(std::string::npos, run.err.find(c.errPiece)) << run.err;
     EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
@@ -77,16 +79,61 @@ TEST(EndToEnd, Repairs) {
       {"a file holding only a newline is one empty card", "\n", "x\n", counts(1, 0), "", "||||\n"},
       {"empty fields collapse and later fields move up", "Tiny Robto||3|Spell|4", "Tiny Robot",
        "Repaired card: Tiny Robot\n" + counts(1, 1), "Tiny Robot|3|Spell|4|\n", "Tiny Robto|3|Spell|4|\n"},
-      {"CR stays in the last field and in reference names",
-       "Tiny Robto|A|3|Spell|4\r\nGrey Wolf\r\n", "Tiny Robot\r\nGrey Wolf\r\n",
-       "Repaired card: Tiny Robot\r\nRepaired card: Grey Wolf\r\n" + counts(2, 2),
-       "Tiny Robot\r|A|3|Spell|4\r\nGrey Wolf\r||||\n", "Tiny Robto|A|3|Spell|4\r\nGrey Wolf\r||||\n"},
       {"only bytes before a zero byte count, more than five fields are ignored",
        std::string("Tiny Robto|A\0|junk|3\nGrey Wolf|G|2|Beast|3|extra|more\n", 53), "Tiny Robot\nGrey Wolf\n",
        "Repaired card: Tiny Robot\nRepaired card: Grey Wolf\n" + counts(2, 2),
        "Tiny Robot|A|||\nGrey Wolf|G|2|Beast|3\n", "Tiny Robto|A|||\nGrey Wolf|G|2|Beast|3\n"},
       {"an empty reference line never repairs an empty name", "||||\n|\n", "\n\n", counts(2, 0), "",
        "||||\n||||\n"},
+  };
+  for (const auto& c : cases) check(c);
+}
+
+// A CR or a byte-order mark that the eye cannot see is warned of on standard
+// error, one line a file; the run is the same as without the warning, the
+// bytes read as they are.
+TEST(EndToEnd, WarnsOfCrlfLineEndsAndByteOrderMarks) {
+  const std::string fixMark = "remove it with sed -i '1s/^\\xEF\\xBB\\xBF//' ";
+  const std::string cardsCrlf =
+      "restore-cards: warning: \"scrambled.txt\" has CRLF line ends (2 of 2 lines end in a CR): the CR is part of "
+      "each card's last field (its name where it has no other field); convert it with dos2unix scrambled.txt\n";
+  const std::string namesCrlf =
+      "restore-cards: warning: \"reference.txt\" has CRLF line ends (2 of 2 lines end in a CR): the CR is part of "
+      "each name it ends; convert it with dos2unix reference.txt\n";
+  const Case cases[] = {
+      {"CRLF reference names: the CR is one more byte of each name", "Tiny Robto|A|3|Spell|4\nGrey Wolf|G|2|Beast|3\n",
+       "Tiny Robot\r\nGrey Wolf\r\n", "Repaired card: Tiny Robot\r\nRepaired card: Grey Wolf\r\n" + counts(2, 2),
+       "Tiny Robot\r|A|3|Spell|4\nGrey Wolf\r|G|2|Beast|3\n", "Tiny Robto|A|3|Spell|4\nGrey Wolf|G|2|Beast|3\n", 0,
+       namesCrlf},
+      {"CRLF cards: the CR stays in the last field", "Tiny Robto|A|3|Spell|4\r\nGrey Wolf\r\n",
+       "Tiny Robot\nGrey Wolf\n", "Repaired card: Tiny Robot\nRepaired card: Grey Wolf\n" + counts(2, 2),
+       "Tiny Robot|A|3|Spell|4\r\nGrey Wolf||||\n", "Tiny Robto|A|3|Spell|4\r\nGrey Wolf\r||||\n", 0, cardsCrlf},
+      {"CRLF in both files, warned of in the order they are read", "Tiny Robto|A|3|Spell|4\r\nGrey Wolf\r\n",
+       "Tiny Robot\r\nGrey Wolf\r\n", "Repaired card: Tiny Robot\r\nRepaired card: Grey Wolf\r\n" + counts(2, 2),
+       "Tiny Robot\r|A|3|Spell|4\r\nGrey Wolf\r||||\n", "Tiny Robto|A|3|Spell|4\r\nGrey Wolf\r||||\n", 0,
+       cardsCrlf + namesCrlf},
+      {"a byte-order mark keeps the first reference name from a card it would repair",
+       "Grey Wolf|G|2|Beast|3\nTiny Robto|A|3|Spell|4\n", "\xEF\xBB\xBFGrey Wolf\nTiny Robot\n",
+       "Repaired card: Tiny Robot\n" + counts(2, 1), "Tiny Robot|A|3|Spell|4\n",
+       "Grey Wolf|G|2|Beast|3\nTiny Robto|A|3|Spell|4\n", 0,
+       "restore-cards: warning: \"reference.txt\" begins with a UTF-8 byte-order mark: the mark's 3 bytes are part "
+       "of the first name; " + fixMark + "reference.txt or dos2unix reference.txt\n"},
+      {"a byte-order mark stays in the first card's name", "\xEF\xBB\xBF" "Bolt|R|1|Spell|1\nBolt|R|1|Spell|1\n",
+       "Bolt\n", "Repaired card: Bolt\n" + counts(2, 1), "Bolt|R|1|Spell|1\n",
+       "\xEF\xBB\xBF" "Bolt|R|1|Spell|1\nBolt|R|1|Spell|1\n", 0,
+       "restore-cards: warning: \"scrambled.txt\" begins with a UTF-8 byte-order mark: the mark's 3 bytes are part "
+       "of the first card's name; " + fixMark + "scrambled.txt or dos2unix scrambled.txt\n"},
+      {"a mark and CRLF line ends in one file, in one line", "Grey Wolf|G|2|Beast|3\n",
+       "\xEF\xBB\xBFGrey Wolf\r\nGrey Wolf\r\n", "Repaired card: Grey Wolf\r\n" + counts(1, 1),
+       "Grey Wolf\r|G|2|Beast|3\n", "Grey Wolf|G|2|Beast|3\n", 0,
+       "restore-cards: warning: \"reference.txt\" begins with a UTF-8 byte-order mark and has CRLF line ends (2 of 2 "
+       "lines end in a CR): the mark's 3 bytes are part of the first name, and the CR is part of each name it ends; "
+       "convert it with dos2unix reference.txt\n"},
+      {"no warning for CRs inside names or a lone CR line among cards", "Ti\rny|A|3|Spell|4\n\r\nCat|B|1|Beast|2\n",
+       "Ti\rny\nCat\nDo\rg\n", "Repaired card: Ti\rny\nRepaired card: Cat\n" + counts(3, 2),
+       "Ti\rny|A|3|Spell|4\nCat|B|1|Beast|2\n", "Ti\rny|A|3|Spell|4\n\r||||\nCat|B|1|Beast|2\n"},
+      {"no warning for a lone CR line among names or a CR inside a card's name", "Do\rg|C|2|Beast|1\n",
+       "Cat\n\r\nDog\n", "Repaired card: Dog\n" + counts(1, 1), "Dog|C|2|Beast|1\n", "Do\rg|C|2|Beast|1\n"},
   };
   for (const auto& c : cases) check(c);
 }

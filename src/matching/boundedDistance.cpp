@@ -1,42 +1,37 @@
-// The bit-parallel kernels follow Myers, "A fast bit-vector algorithm for
-// approximate string matching based on dynamic programming" (J. ACM 46(3),
-// 1999), in the edit-distance form of Hyyrö, "A bit-vector algorithm for
-// computing Levenshtein and Damerau edit distances" (Nordic J. Computing 10,
-// 2003). Bit i of a word stands for row i of the matrix, one pattern byte;
-// VP/VN mark rows whose value is one more/less than the row above, HP/HN the
-// same between neighbouring columns, Eq the rows whose byte equals the text
-// byte of the current column.
+// The kernels compute in the words of bitParallelStep.h (Myers 1999, Hyyrö
+// 2003), one text column per step, over the band of diagonalBand.h.
 #include "boundedDistance.h"
 
 #include <algorithm>
 
+#include "diagonalBand.h"
 #include "wideDistances.h"
 
 namespace {
 
-const std::int64_t WORD = 64;
 const std::uint64_t ALL_ONES = ~std::uint64_t{0};
-const std::uint64_t TOP_BIT = std::uint64_t{1} << 63;
+const std::uint64_t TOP_BIT = std::uint64_t{1} << (WORD_BITS - 1);
 
 std::int64_t magnitudeOf(std::int64_t x) { return x < 0 ? -x : x; }
 
-// Advances one 64-row block by one text column. hin is the horizontal
-// difference entering the block's top row (-1, 0 or +1); the result is the one
-// leaving the row marked by bottomBit.
-inline int advanceBlock(std::uint64_t& VP, std::uint64_t& VN, std::uint64_t Eq, int hin, std::uint64_t bottomBit) {
-  const std::uint64_t hinNegative = hin < 0;
-  const std::uint64_t hinPositive = hin > 0;
-  const std::uint64_t Xv = Eq | VN;
-  Eq |= hinNegative;
-  const std::uint64_t Xh = (((Eq & VP) + VP) ^ VP) | Eq;
-  std::uint64_t HP = VN | ~(Xh | VP);
-  std::uint64_t HN = VP & Xh;
-  const int hout = static_cast<int>((HP & bottomBit) != 0) - static_cast<int>((HN & bottomBit) != 0);
-  HP = (HP << 1) | hinPositive;
-  HN = (HN << 1) | hinNegative;
-  VP = HN | ~(Xv | HP);
-  VN = HP & Xv;
-  return hout;
+// The whole column of a pattern of 1 to 64 rows per text byte; eqOf(c) gives
+// the rows whose byte is c. Row 0 grows by one per column, so a +1 enters at
+// the top.
+template <typename EqOf>
+std::int64_t fullColumnDistance(std::string_view text, std::int64_t n, std::int64_t bound, EqOf eqOf) {
+  const std::uint64_t bottomBit = std::uint64_t{1} << (n - 1);
+  const std::uint64_t one = 1, zero = 0;
+  std::uint64_t VP = ALL_ONES, VN = 0, HP, HN, D0;
+  std::int64_t score = n;
+  const std::int64_t m = static_cast<std::int64_t>(text.size());
+  for (std::int64_t j = 0; j < m; ++j) {
+    advanceColumn(VP, VN, eqOf(static_cast<unsigned char>(text[j])), one, zero, HP, HN, D0);
+    score += (HP & bottomBit) != 0;
+    score -= (HN & bottomBit) != 0;
+    // The last row can fall by at most one per column still to come.
+    if (score - (m - j - 1) > bound) return bound + 1;
+  }
+  return std::min(score, bound + 1);
 }
 
 }  // namespace
@@ -53,9 +48,10 @@ void LevenshteinPattern::assign(std::string_view pattern) {
     byteCounts[c] = 0;
   }
   usedBytes.clear();
+  bytes.assign(pattern);
   length = pattern.size();
-  blocks = (length + WORD - 1) / WORD;
-  if (length <= static_cast<std::size_t>(WORD)) {
+  blocks = (length + WORD_BITS - 1) / WORD_BITS;
+  if (length <= static_cast<std::size_t>(WORD_BITS)) {
     for (std::size_t i = 0; i < length; ++i) {
       const unsigned char c = static_cast<unsigned char>(pattern[i]);
       if (wordMasks[c] == 0) usedBytes.push_back(c);
@@ -63,7 +59,6 @@ void LevenshteinPattern::assign(std::string_view pattern) {
     }
     return;
   }
-  longPattern.assign(pattern);
   std::uint16_t slots = 0;
   for (char ch : pattern) {
     const unsigned char c = static_cast<unsigned char>(ch);
@@ -73,11 +68,22 @@ void LevenshteinPattern::assign(std::string_view pattern) {
       usedBytes.push_back(c);
     }
   }
-  blockMasks.assign((std::size_t{slots} + 1) * blocks, 0);
+  const std::size_t stride = blocks + 2;
+  blockMasks.assign((std::size_t{slots} + 1) * stride, 0);
   for (std::size_t i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(pattern[i]);
-    blockMasks[slotOf[c] * blocks + i / WORD] |= std::uint64_t{1} << (i % WORD);
+    blockMasks[slotOf[c] * stride + 1 + i / WORD_BITS] |= std::uint64_t{1} << (i % WORD_BITS);
   }
+}
+
+LevenshteinPattern::Stripped LevenshteinPattern::stripped(std::string_view text) const {
+  const std::size_t shorter = std::min(length, text.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && bytes[prefix] == text[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix && bytes[length - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+  return {text.substr(prefix, text.size() - prefix - suffix), static_cast<std::int64_t>(prefix),
+          static_cast<std::int64_t>(length - prefix - suffix)};
 }
 
 std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int64_t bound, Expect expect) const {
@@ -89,8 +95,26 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
   bound = std::min(bound, std::max(n, m));
   const std::int64_t gap = n > m ? n - m : m - n;
   if (gap > bound) return bound + 1;
-  if (n == 0) return m;
-  if (n <= WORD) return singleWordDistance(text, bound);
+
+  // A shared prefix or suffix never changes the distance, and is all the
+  // pair has in common where the name is a copy with a few edits in one place.
+  // Where the band fits in a word, the narrow band costs less than counting
+  // the bytes would, so the byte counts serve the block band only.
+  const Stripped rest = stripped(text);
+  const std::int64_t rows = rest.rows;
+  const std::int64_t prefix = rest.prefix;
+  // What is left of one side is empty: the distance is the other's length.
+  if (rows == 0 || rest.text.empty()) return std::max<std::int64_t>(rows, rest.text.size());
+  if (n <= WORD_BITS) {
+    return fullColumnDistance(rest.text, rows, bound, [this, prefix](unsigned char c) { return wordMasks[c] >> prefix; });
+  }
+  const BlockMasks blockMasksOfPattern = masks();
+  if (rows <= WORD_BITS) {
+    return fullColumnDistance(rest.text, rows, bound,
+                              [&blockMasksOfPattern, prefix](unsigned char c) { return blockMasksOfPattern.window(c, prefix); });
+  }
+  const DiagonalBand band = diagonalBand(n - m, bound);
+  if (bandFitsOneWord(band, band.low)) return narrowBandDistance(rest, bound);
 
   std::array<std::uint64_t, 256> textCounts;
   const std::int64_t lowerBound = countsLowerBound(text, gap, &textCounts);
@@ -98,13 +122,50 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
 
   // A narrow band settles close pairs cheaply; it doubles while it is not
   // enough, and goes straight to the bound when that is near.
-  std::int64_t band = expect == Expect::FAR ? bound : std::min(bound, std::max<std::int64_t>({gap, lowerBound, 32}));
+  std::int64_t tried = expect == Expect::FAR ? bound : std::min(bound, std::max<std::int64_t>({gap, lowerBound, 32}));
   for (;;) {
-    const std::int64_t distance = bandedDistance(text, band, textCounts);
-    if (distance <= band) return distance;
-    if (band == bound) return bound + 1;
-    band = band > bound / 3 ? bound : band * 2;
+    const std::int64_t distance = blockBandDistance(text, tried, textCounts);
+    if (distance <= tried) return distance;
+    if (tried == bound) return bound + 1;
+    tried = tried > bound / 3 ? bound : tried * 2;
   }
+}
+
+// The banded form of Hyyrö 2003 (its section on a band of diagonals): the
+// word holds the WORD_BITS rows from the band's top diagonal down in each
+// column, so a column costs one step whatever the pattern's length. After
+// the step the word moves down a row: the top row leaves, and a row enters
+// at the bottom, taken to be one above the row over it (a real path, so the
+// values stay costs of real paths; an optimal path within the bound runs
+// inside the band, where they are exact). Rows above row 0 stand for a
+// pattern that matches nothing, one further from the start per row
+// (D[i][j] = j - i for i < 0), which keeps row 0 at j. The value followed is
+// that of the diagonal that ends at (n, m): every other row of the column is
+// at least its distance in rows above it, and a path to the end passes the
+// column within the band, so once it exceeds the bound the end does too.
+std::int64_t LevenshteinPattern::narrowBandDistance(const Stripped& rest, std::int64_t bound) const {
+  const BlockMasks blockMasksOfPattern = masks();
+  const std::int64_t m = static_cast<std::int64_t>(rest.text.size());
+  const std::int64_t delta = rest.rows - m;
+  const std::int64_t low = diagonalBand(delta, bound).low;
+  const int endBit = static_cast<int>(delta - low + 1);
+  const std::uint64_t one = 1, zero = 0;
+  // Column 0: rows up to 0 fall by one, rows from 1 on grow by one.
+  std::uint64_t VN = (std::uint64_t{1} << (1 - low)) - 1;
+  std::uint64_t VP = ~VN, HP, HN, D0;
+  std::int64_t endDiagonal = magnitudeOf(delta);
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(rest.text.data());
+  for (std::int64_t j = 0; j < m; ++j) {
+    const std::int64_t top = j + low - 1;  // the pattern byte of the word's top row, from the stripped prefix on
+    std::uint64_t Eq = blockMasksOfPattern.window(text[j], rest.prefix + top);
+    if (top < 0) Eq &= ALL_ONES << -top;  // rows above row 1 never match
+    advanceColumn(VP, VN, Eq, one, zero, HP, HN, D0);
+    endDiagonal += 1 - ((D0 >> endBit) & 1);
+    if (endDiagonal > bound) return bound + 1;
+    VP = (VP >> 1) | TOP_BIT;
+    VN >>= 1;
+  }
+  return endDiagonal;
 }
 
 // One edit changes the byte counts by at most 2 in total, counting a change
@@ -122,99 +183,8 @@ std::int64_t LevenshteinPattern::countsLowerBound(std::string_view text, std::in
   return static_cast<std::int64_t>((twiceLowerBound + 1) / 2);
 }
 
-namespace {
-
-// One text column of a pattern of up to 64 rows; row 0 grows by one per
-// column, so a +1 enters at the top.
-inline void advanceWord(std::uint64_t& VP, std::uint64_t& VN, std::int64_t& score, std::uint64_t Eq,
-                        std::uint64_t bottomBit) {
-  const std::uint64_t Xv = Eq | VN;
-  const std::uint64_t Xh = (((Eq & VP) + VP) ^ VP) | Eq;
-  std::uint64_t HP = VN | ~(Xh | VP);
-  std::uint64_t HN = VP & Xh;
-  score += (HP & bottomBit) != 0;
-  score -= (HN & bottomBit) != 0;
-  HP = (HP << 1) | 1;
-  HN <<= 1;
-  VP = HN | ~(Xv | HP);
-  VN = HP & Xv;
-}
-
-}  // namespace
-
-std::int64_t LevenshteinPattern::singleWordDistance(std::string_view text, std::int64_t bound) const {
-  const std::uint64_t bottomBit = std::uint64_t{1} << (length - 1);
-  std::uint64_t VP = ALL_ONES;
-  std::uint64_t VN = 0;
-  std::int64_t score = static_cast<std::int64_t>(length);
-  for (std::size_t j = 0; j < text.size(); ++j) {
-    advanceWord(VP, VN, score, wordMasks[static_cast<unsigned char>(text[j])], bottomBit);
-    // The last row can fall by at most one per column still to come.
-    if (score - static_cast<std::int64_t>(text.size() - j - 1) > bound) return bound + 1;
-  }
-  return std::min(score, bound + 1);
-}
-
-
-bool LevenshteinPattern::wideStepsSupported() {
-#ifdef RESTORE_CARDS_ONE_BY_ONE
-  return false;
-#else
-  return true;
-#endif
-}
-
-void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
-                                          std::array<std::int64_t, LANES>& distances, Steps steps) const {
-  static_assert(LANES == 4, "the wide steps take four texts");
-  const std::int64_t n = static_cast<std::int64_t>(length);
-  // Texts that the checks of boundedDistance settle, empty ones, and builds
-  // without the wide steps take one text at a time.
-  bool together = steps != Steps::ONE_BY_ONE && wideStepsSupported() && bound >= 0 && n > 0;
-  for (std::string_view text : texts) {
-    const std::int64_t m = static_cast<std::int64_t>(text.size());
-    together = together && m > 0 && bound <= std::max(n, m) && magnitudeOf(n - m) <= bound;
-  }
-  if (!together) {
-    for (std::size_t l = 0; l < LANES; ++l) distances[l] = boundedDistance(texts[l], bound);
-    return;
-  }
-  const LaneWidth width = steps == Steps::WIDE_BASELINE ? LaneWidth::BASELINE : LaneWidth::WIDEST;
-  if (n <= WORD) {
-    wideWordDistances(wordMasks.data(), n, texts, bound, distances, width);
-    return;
-  }
-  // Longer patterns: a text that its byte counts settle is left out, and
-  // the group's other texts fill its lane.
-  std::array<std::string_view, LANES> open;
-  std::array<std::size_t, LANES> openLane{};
-  std::size_t opened = 0;
-  for (std::size_t l = 0; l < LANES; ++l) {
-    const std::int64_t m = static_cast<std::int64_t>(texts[l].size());
-    if (countsLowerBound(texts[l], magnitudeOf(n - m)) > bound) {
-      distances[l] = bound + 1;
-    } else {
-      openLane[opened] = l;
-      open[opened++] = texts[l];
-    }
-  }
-  if (opened >= 2) {
-    for (std::size_t l = opened; l < LANES; ++l) open[l] = open[opened - 1];
-    std::array<std::int64_t, LANES> found;
-    wideBandedDistances(blockMasks.data(), slotOf.data(), static_cast<std::int64_t>(blocks), n, open, bound, found,
-                        width);
-    for (std::size_t l = 0; l < opened; ++l) distances[openLane[l]] = found[l];
-    return;
-  }
-  for (std::size_t l = 0; l < opened; ++l) distances[openLane[l]] = boundedDistance(open[l], bound, Expect::FAR);
-}
-
-// Rows are pattern bytes 1..n, columns text bytes 1..m, and delta = n - m. A
-// path of cost at most bound to cell (n, m) through cell (i, j) costs at least
-// |i - j| to get there and |delta - (i - j)| from there, so only the
-// diagonals i - j in [lowDiagonal, highDiagonal] can hold it. Only the blocks
-// meeting that band are computed; leading blocks are also dropped once every
-// cell in them provably ends above the bound.
+// Only the blocks meeting the band are computed; leading blocks are also
+// dropped once every cell in them provably ends above the bound.
 //
 // The end is at least as far as half the difference of the byte counts of
 // what is left of the pattern and the text, plus half the length difference,
@@ -226,17 +196,15 @@ void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LAN
 // some path and never below the true distance, and an optimal path of cost at
 // most bound runs entirely inside the region, where the values along it are
 // exact. Hence the result is exact whenever it is at most bound.
-std::int64_t LevenshteinPattern::bandedDistance(std::string_view text, std::int64_t bound,
-                                               const std::array<std::uint64_t, 256>& textCounts) const {
+std::int64_t LevenshteinPattern::blockBandDistance(std::string_view text, std::int64_t bound,
+                                                   const std::array<std::uint64_t, 256>& textCounts) const {
   const std::int64_t n = static_cast<std::int64_t>(length);
   const std::int64_t m = static_cast<std::int64_t>(text.size());
   const std::int64_t blockCount = static_cast<std::int64_t>(blocks);
   const std::int64_t delta = n - m;
-  const std::int64_t lowDiagonal = (delta - bound) / 2;   // rounds up: delta - bound <= 0
-  const std::int64_t highDiagonal = (delta + bound) / 2;  // rounds down: delta + bound >= 0
-  auto blockOfRow = [](std::int64_t row) { return (row - 1) / WORD; };
-  auto lastRowOf = [n](std::int64_t block) { return std::min(WORD * (block + 1), n); };
-  const std::uint64_t patternBottomBit = std::uint64_t{1} << ((n - 1) % WORD);
+  const BlockBand band(n, diagonalBand(delta, bound));
+  const BlockMasks blockMasksOfPattern = masks();
+  const int patternBottom = band.patternBottomBit();
 
   struct Block {
     std::uint64_t VP = ALL_ONES;
@@ -262,51 +230,136 @@ std::int64_t LevenshteinPattern::bandedDistance(std::string_view text, std::int6
   };
 
   std::int64_t first = 0;
-  std::int64_t last = blockOfRow(std::min(n, 1 + highDiagonal));
-  for (std::int64_t b = 0; b <= last; ++b) state[b].score = lastRowOf(b);
+  std::int64_t last = band.lastBlockAt(0);
+  for (std::int64_t b = 0; b <= last; ++b) state[b].score = band.lastRowOf(b);
 
+  const std::uint64_t one = 1;
   for (std::int64_t j = 1; j <= m; ++j) {
-    // The band's lower edge moves down one row per column, so at most one
-    // block joins, starting from the column before.
-    if (blockOfRow(std::min(n, j + highDiagonal)) > last) {
+    if (band.lastBlockAt(j) > last) {
       ++last;
-      state[last].score = state[last - 1].score + lastRowOf(last) - lastRowOf(last - 1);
+      state[last].score = state[last - 1].score + band.lastRowOf(last) - band.lastRowOf(last - 1);
     }
-    const std::int64_t topRow = j + lowDiagonal;
-    if (topRow > 1) first = std::max(first, blockOfRow(topRow));
-
-    const std::uint64_t* Eq = &blockMasks[slotOf[static_cast<unsigned char>(text[j - 1])] * blocks];
-    int h = 1;
-    for (std::int64_t b = first; b < last; ++b) {
-      h = advanceBlock(state[b].VP, state[b].VN, Eq[b], h, TOP_BIT);
-      state[b].score += h;
-    }
-    state[last].score += advanceBlock(state[last].VP, state[last].VN, Eq[last], h,
-                                      last == blockCount - 1 ? patternBottomBit : TOP_BIT);
+    first = band.firstBlockAt(j, first);
 
     const unsigned char column = static_cast<unsigned char>(text[j - 1]);
+    const std::uint64_t* Eq = blockMasksOfPattern.of(column);
+    // The horizontal difference entering the block's top row, as 0 or 1 for
+    // each sign; the top row grows by one per column.
+    std::uint64_t hinPositive = 1, hinNegative = 0;
+    auto advance = [&](std::int64_t b, int bottom) {
+      std::uint64_t HP, HN, D0;
+      advanceColumn(state[b].VP, state[b].VN, Eq[b], hinPositive, hinNegative, HP, HN, D0);
+      hinPositive = (HP >> bottom) & one;
+      hinNegative = (HN >> bottom) & one;
+      state[b].score += static_cast<std::int64_t>(hinPositive) - static_cast<std::int64_t>(hinNegative);
+    };
+    for (std::int64_t b = first; b < last; ++b) advance(b, WORD_BITS - 1);
+    advance(last, last == blockCount - 1 ? patternBottom : WORD_BITS - 1);
+
     take(textLeft[column], patternLeft[column]);
 
-    // Within a block a row is at most one above the row below it, and from
-    // row i the end is still |(n - i) - (m - j)| steps away, or half the
-    // count difference left from there, which shrinks by at most half a step
-    // per row. The first block answers for row 0 too: a path may still run
-    // along it.
-    const std::int64_t endDiagonalRow = delta + j;
+    // From row i the end is still |(n - i) - (m - j)| steps away, or half
+    // the count difference left from there, which shrinks by at most half a
+    // step per row.
     while (first <= last) {
-      const std::int64_t topOfFirst = first == 0 ? 0 : WORD * first + 1;
+      const std::int64_t topOfFirst = band.topRowOf(first);
       for (; patternLeftFrom < topOfFirst; ++patternLeftFrom) {
-        const unsigned char row = static_cast<unsigned char>(longPattern[static_cast<std::size_t>(patternLeftFrom)]);
+        const unsigned char row = static_cast<unsigned char>(bytes[static_cast<std::size_t>(patternLeftFrom)]);
         take(patternLeft[row], textLeft[row]);
       }
-      const std::int64_t fromLastRow = state[first].score - lastRowOf(first);
-      const std::int64_t lowest = fromLastRow + std::max(endDiagonalRow, 2 * topOfFirst - endDiagonalRow);
-      const std::int64_t twiceLowestByCounts = 2 * fromLastRow + countGap + topOfFirst +
-                                               std::max(endDiagonalRow, 2 * topOfFirst - endDiagonalRow);
+      const std::int64_t fromLastRow = state[first].score - band.lastRowOf(first);
+      const std::int64_t steps = band.stepsToEnd(first, delta, j);
+      const std::int64_t lowest = fromLastRow + steps;
+      const std::int64_t twiceLowestByCounts = 2 * fromLastRow + countGap + topOfFirst + steps;
       if (lowest <= bound && twiceLowestByCounts <= 2 * bound) break;
       ++first;
     }
     if (first > last) return bound + 1;
   }
   return std::min(state[blockCount - 1].score, bound + 1);
+}
+
+bool LevenshteinPattern::wideStepsSupported() {
+#ifdef RESTORE_CARDS_ONE_BY_ONE
+  return false;
+#else
+  return true;
+#endif
+}
+
+void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
+                                          std::array<std::int64_t, LANES>& distances, Steps steps) const {
+  static_assert(LANES == 4, "the wide steps take four texts");
+  const std::int64_t n = static_cast<std::int64_t>(length);
+  // Texts that the checks of boundedDistance settle, empty ones, and builds
+  // without the wide steps take one text at a time.
+  bool together = steps != Steps::ONE_BY_ONE && wideStepsSupported() && bound >= 0 && n > 0;
+  for (std::string_view text : texts) {
+    const std::int64_t m = static_cast<std::int64_t>(text.size());
+    together = together && m > 0 && bound <= std::max(n, m) && magnitudeOf(n - m) <= bound;
+  }
+  if (!together) {
+    for (std::size_t l = 0; l < LANES; ++l) distances[l] = boundedDistance(texts[l], bound);
+    return;
+  }
+  if (n <= WORD_BITS) {
+    wideWordDistances(wordMasks.data(), n, texts, bound, distances,
+                      steps == Steps::WIDE_BASELINE ? LaneWidth::BASELINE : LaneWidth::WIDEST);
+    return;
+  }
+  fourAtOnceLong(texts, bound, distances, steps);
+}
+
+// Patterns of more than 64 bytes. A text that the stripping or its byte
+// counts settle is left out, and the group's other texts fill its lane; the
+// rest take the narrow band where it fits them all, else the block band.
+void LevenshteinPattern::fourAtOnceLong(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
+                                        std::array<std::int64_t, LANES>& distances, Steps steps) const {
+  const std::int64_t n = static_cast<std::int64_t>(length);
+  const LaneWidth width = steps == Steps::WIDE_BASELINE ? LaneWidth::BASELINE : LaneWidth::WIDEST;
+  std::array<std::string_view, LANES> open, openRest;
+  std::array<std::int64_t, LANES> openPrefix{}, openDelta{};
+  std::array<std::size_t, LANES> openLane{};
+  std::size_t opened = 0;
+  // How far below the narrow band's top row the end diagonal lies, the same
+  // in every lane, deep enough for each lane's band.
+  std::int64_t endDepth = 0;
+  for (std::size_t l = 0; l < LANES; ++l) {
+    const std::int64_t m = static_cast<std::int64_t>(texts[l].size());
+    const Stripped rest = stripped(texts[l]);
+    if (rest.rows == 0 || rest.text.empty()) {
+      distances[l] = std::max<std::int64_t>(rest.rows, rest.text.size());
+    } else if (countsLowerBound(texts[l], magnitudeOf(n - m)) > bound) {
+      distances[l] = bound + 1;
+    } else {
+      openLane[opened] = l;
+      open[opened] = texts[l];
+      openRest[opened] = rest.text;
+      openPrefix[opened] = rest.prefix;
+      openDelta[opened] = n - m;
+      endDepth = std::max(endDepth, diagonalBand(n - m, bound).high);
+      ++opened;
+    }
+  }
+  if (opened < 2) {
+    for (std::size_t o = 0; o < opened; ++o) distances[openLane[o]] = boundedDistance(open[o], bound, Expect::FAR);
+    return;
+  }
+  bool narrow = true;
+  for (std::size_t o = 0; o < opened && narrow; ++o) {
+    narrow = bandFitsOneWord(diagonalBand(openDelta[o], bound), openDelta[o] - endDepth);
+  }
+  for (std::size_t o = opened; o < LANES; ++o) {
+    open[o] = open[opened - 1];
+    openRest[o] = openRest[opened - 1];
+    openPrefix[o] = openPrefix[opened - 1];
+    openDelta[o] = openDelta[opened - 1];
+  }
+  std::array<std::int64_t, LANES> found;
+  if (narrow) {
+    wideNarrowBandDistances(masks(), openRest, openPrefix, openDelta, endDepth, bound, found, width);
+  } else {
+    wideBandedDistances(masks(), n, open, bound, found, width);
+  }
+  for (std::size_t o = 0; o < opened; ++o) distances[openLane[o]] = found[o];
 }

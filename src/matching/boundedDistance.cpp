@@ -139,7 +139,9 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
 // values stay costs of real paths; an optimal path within the bound runs
 // inside the band, where they are exact). Rows above row 0 stand for a
 // pattern that matches nothing, one further from the start per row
-// (D[i][j] = j - i for i < 0), which keeps row 0 at j. The value followed is
+// (D[i][j] = j - i for i < 0), which keeps row 0 at j; a diagonal step
+// there costs the same matched or not, so the bytes of the stripped prefix
+// may stand in those rows. The value followed is
 // that of the diagonal that ends at (n, m): every other row of the column is
 // at least its distance in rows above it, and a path to the end passes the
 // column within the band, so once it exceeds the bound the end does too.
@@ -156,9 +158,9 @@ std::int64_t LevenshteinPattern::narrowBandDistance(const Stripped& rest, std::i
   std::int64_t endDiagonal = magnitudeOf(delta);
   const unsigned char* text = reinterpret_cast<const unsigned char*>(rest.text.data());
   for (std::int64_t j = 0; j < m; ++j) {
-    const std::int64_t top = j + low - 1;  // the pattern byte of the word's top row, from the stripped prefix on
-    std::uint64_t Eq = blockMasksOfPattern.window(text[j], rest.prefix + top);
-    if (top < 0) Eq &= ALL_ONES << -top;  // rows above row 1 never match
+    // The pattern byte of the word's top row is j + low - 1 bytes after the
+    // stripped prefix.
+    const std::uint64_t Eq = blockMasksOfPattern.window(text[j], rest.prefix + j + low - 1);
     advanceColumn(VP, VN, Eq, one, zero, HP, HN, D0);
     endDiagonal += 1 - ((D0 >> endBit) & 1);
     if (endDiagonal > bound) return bound + 1;

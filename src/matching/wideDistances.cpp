@@ -192,9 +192,7 @@ FOUR_LANES_INLINE void narrowBandDistances(const BlockMasks& masks, const std::a
     std::uint64_t eq[4];
     for (std::size_t l = 0; l < 4; ++l) {
       const std::int64_t column = std::min(j, last[l]);
-      const std::int64_t top = column + low[l] - 1;
-      eq[l] = masks.window(t[l][column], prefixes[l] + top);
-      if (top < 0) eq[l] &= ~std::uint64_t{0} << -top;  // rows above row 1 never match
+      eq[l] = masks.window(t[l][column], prefixes[l] + column + low[l] - 1);
     }
     Lanes Eq;
     setLanes(Eq, eq[0], eq[1], eq[2], eq[3]);

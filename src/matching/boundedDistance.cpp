@@ -34,6 +34,27 @@ std::int64_t fullColumnDistance(std::string_view text, std::int64_t n, std::int6
   return std::min(score, bound + 1);
 }
 
+// A block of 64 rows in a column of the block band.
+struct Block {
+  std::uint64_t VP = ALL_ONES;
+  std::uint64_t VN = 0;
+  std::int64_t score = 0;  // value of the block's last row
+};
+
+// Advances block by one column; hinPositive and hinNegative enter above its
+// top row and leave as the difference of the row at bit bottom. The words are
+// copied in and out, so that the compiler keeps them in registers.
+inline void advanceBlock(Block& block, std::uint64_t Eq, std::uint64_t& hinPositive, std::uint64_t& hinNegative,
+                         int bottom) {
+  std::uint64_t VP = block.VP, VN = block.VN, HP, HN, D0;
+  advanceColumn(VP, VN, Eq, hinPositive, hinNegative, HP, HN, D0);
+  hinPositive = (HP >> bottom) & 1;
+  hinNegative = (HN >> bottom) & 1;
+  block.VP = VP;
+  block.VN = VN;
+  block.score += static_cast<std::int64_t>(hinPositive) - static_cast<std::int64_t>(hinNegative);
+}
+
 }  // namespace
 
 std::int64_t boundedLevenshteinDistance(std::string_view a, std::string_view b, std::int64_t bound) {
@@ -96,6 +117,11 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
   const std::int64_t gap = n > m ? n - m : m - n;
   if (gap > bound) return bound + 1;
 
+  if (n == 0) return m;
+  // Up to 64 bytes a column costs one step whatever is left of the pattern,
+  // so stripping would only add its own cost to the far pairs of a walk.
+  if (n <= WORD_BITS) return fullColumnDistance(text, n, bound, [this](unsigned char c) { return wordMasks[c]; });
+
   // A shared prefix or suffix never changes the distance, and is all the
   // pair has in common where the name is a copy with a few edits in one place.
   // Where the band fits in a word, the narrow band costs less than counting
@@ -105,9 +131,6 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
   const std::int64_t prefix = rest.prefix;
   // What is left of one side is empty: the distance is the other's length.
   if (rows == 0 || rest.text.empty()) return std::max<std::int64_t>(rows, rest.text.size());
-  if (n <= WORD_BITS) {
-    return fullColumnDistance(rest.text, rows, bound, [this, prefix](unsigned char c) { return wordMasks[c] >> prefix; });
-  }
   const BlockMasks blockMasksOfPattern = masks();
   if (rows <= WORD_BITS) {
     return fullColumnDistance(rest.text, rows, bound,
@@ -208,11 +231,6 @@ std::int64_t LevenshteinPattern::blockBandDistance(std::string_view text, std::i
   const BlockMasks blockMasksOfPattern = masks();
   const int patternBottom = band.patternBottomBit();
 
-  struct Block {
-    std::uint64_t VP = ALL_ONES;
-    std::uint64_t VN = 0;
-    std::int64_t score = 0;  // value of the block's last row
-  };
   std::vector<Block> state(blocks);
 
   // Byte counts of the pattern from row patternLeftFrom on and of the text
@@ -235,7 +253,6 @@ std::int64_t LevenshteinPattern::blockBandDistance(std::string_view text, std::i
   std::int64_t last = band.lastBlockAt(0);
   for (std::int64_t b = 0; b <= last; ++b) state[b].score = band.lastRowOf(b);
 
-  const std::uint64_t one = 1;
   for (std::int64_t j = 1; j <= m; ++j) {
     if (band.lastBlockAt(j) > last) {
       ++last;
@@ -248,15 +265,11 @@ std::int64_t LevenshteinPattern::blockBandDistance(std::string_view text, std::i
     // The horizontal difference entering the block's top row, as 0 or 1 for
     // each sign; the top row grows by one per column.
     std::uint64_t hinPositive = 1, hinNegative = 0;
-    auto advance = [&](std::int64_t b, int bottom) {
-      std::uint64_t HP, HN, D0;
-      advanceColumn(state[b].VP, state[b].VN, Eq[b], hinPositive, hinNegative, HP, HN, D0);
-      hinPositive = (HP >> bottom) & one;
-      hinNegative = (HN >> bottom) & one;
-      state[b].score += static_cast<std::int64_t>(hinPositive) - static_cast<std::int64_t>(hinNegative);
-    };
-    for (std::int64_t b = first; b < last; ++b) advance(b, WORD_BITS - 1);
-    advance(last, last == blockCount - 1 ? patternBottom : WORD_BITS - 1);
+    for (std::int64_t b = first; b < last; ++b) {
+      advanceBlock(state[b], Eq[b], hinPositive, hinNegative, WORD_BITS - 1);
+    }
+    advanceBlock(state[last], Eq[last], hinPositive, hinNegative,
+                 last == blockCount - 1 ? patternBottom : static_cast<int>(WORD_BITS - 1));
 
     take(textLeft[column], patternLeft[column]);
 

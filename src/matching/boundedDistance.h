@@ -1,11 +1,11 @@
 // Bounded Levenshtein distance by bit-parallel kernels: the exact distance of
 // two byte strings when it is at most a bound, and bound + 1 otherwise, so a
-// caller that only asks "within k?" never pays for the full matrix. The
-// prefix and suffix a pair shares are stripped first; then what is left of a
-// pattern of up to 64 bytes takes one machine word per text byte, a longer
-// one whose band of diagonals fits in a word one word per text byte along
-// the band, and any other a band of 64-row blocks around the diagonal, in
-// memory linear in the lengths; four texts at once take four lanes of one
+// caller that only asks "within k?" never pays for the full matrix. A
+// pattern of up to 64 bytes takes one machine word per text byte. A longer
+// one first loses the prefix and suffix it shares with the text; then what
+// is left of it takes one word per text byte where it is at most 64 bytes or
+// its band of diagonals fits in a word, else a band of 64-row blocks around
+// the diagonal, in memory linear in the lengths; four texts at once take four lanes of one
 // vector value (wideDistances.h), on any target, 256-bit registers where an
 // x86-64 processor has AVX2. Pure: no I/O, no printing.
 #pragma once

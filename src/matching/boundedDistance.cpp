@@ -69,7 +69,6 @@ void LevenshteinPattern::assign(std::string_view pattern) {
     byteCounts[c] = 0;
   }
   usedBytes.clear();
-  bytes.assign(pattern);
   length = pattern.size();
   blocks = (length + WORD_BITS - 1) / WORD_BITS;
   if (length <= static_cast<std::size_t>(WORD_BITS)) {
@@ -80,6 +79,7 @@ void LevenshteinPattern::assign(std::string_view pattern) {
     }
     return;
   }
+  bytes.assign(pattern);
   std::uint16_t slots = 0;
   for (char ch : pattern) {
     const unsigned char c = static_cast<unsigned char>(ch);

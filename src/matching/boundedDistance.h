@@ -30,8 +30,9 @@ class LevenshteinPattern {
   LevenshteinPattern() = default;
   explicit LevenshteinPattern(std::string_view pattern) { assign(pattern); }
 
-  // Prepares for a new pattern, reusing the storage of the previous one. The
-  // pattern is copied, for the bytes it shares with a text.
+  // Prepares for a new pattern, reusing the storage of the previous one. A
+  // pattern of more than 64 bytes is copied, for the bytes it shares with a
+  // text and its byte counts.
   void assign(std::string_view pattern);
 
   std::size_t size() const { return length; }
@@ -98,8 +99,8 @@ class LevenshteinPattern {
   std::vector<std::uint64_t> blockMasks;
   // The distinct bytes of the current pattern, to clear them on reassignment.
   std::vector<unsigned char> usedBytes;
+  // Longer patterns: the bytes themselves, and how often each occurs, for
+  // lower bounds from byte counts that spare all or part of the band.
   std::string bytes;
-  // Longer patterns: how often each byte occurs, for lower bounds from byte
-  // counts that spare all or part of the band.
   std::array<std::uint64_t, 256> byteCounts{};
 };

@@ -144,10 +144,13 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
   if (lowerBound > bound) return bound + 1;
 
   // A narrow band settles close pairs cheaply; it doubles while it is not
-  // enough, and goes straight to the bound when that is near.
+  // enough, and goes straight to the bound when that is near. A band that
+  // fits in a word takes the word.
   std::int64_t tried = expect == Expect::FAR ? bound : std::min(bound, std::max<std::int64_t>({gap, lowerBound, 32}));
   for (;;) {
-    const std::int64_t distance = blockBandDistance(text, tried, textCounts);
+    const DiagonalBand triedBand = diagonalBand(n - m, tried);
+    const std::int64_t distance = bandFitsOneWord(triedBand, triedBand.low) ? narrowBandDistance(rest, tried)
+                                                                            : blockBandDistance(text, tried, textCounts);
     if (distance <= tried) return distance;
     if (tried == bound) return bound + 1;
     tried = tried > bound / 3 ? bound : tried * 2;

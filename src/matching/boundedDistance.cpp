@@ -328,9 +328,11 @@ void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LAN
   fourAtOnceLong(texts, bound, distances, steps);
 }
 
-// Patterns of more than 64 bytes. A text that the stripping or its byte
-// counts settle is left out, and the group's other texts fill its lane; the
-// rest take the narrow band where it fits them all, else the block band.
+// Patterns of more than 64 bytes. A text that the stripping settles is left
+// out, and the group's other texts fill its lane; the rest take the narrow
+// band where it fits them all, which costs less than counting their bytes
+// would, else the block band, after a text that its byte counts rule out has
+// left its lane too.
 void LevenshteinPattern::fourAtOnceLong(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
                                         std::array<std::int64_t, LANES>& distances, Steps steps) const {
   const std::int64_t n = static_cast<std::int64_t>(length);
@@ -347,37 +349,46 @@ void LevenshteinPattern::fourAtOnceLong(const std::array<std::string_view, LANES
     const Stripped rest = stripped(texts[l]);
     if (rest.rows == 0 || rest.text.empty()) {
       distances[l] = std::max<std::int64_t>(rest.rows, rest.text.size());
-    } else if (countsLowerBound(texts[l], magnitudeOf(n - m)) > bound) {
-      distances[l] = bound + 1;
-    } else {
-      openLane[opened] = l;
-      open[opened] = texts[l];
-      openRest[opened] = rest.text;
-      openPrefix[opened] = rest.prefix;
-      openDelta[opened] = n - m;
-      endDepth = std::max(endDepth, diagonalBand(n - m, bound).high);
-      ++opened;
+      continue;
     }
+    openLane[opened] = l;
+    open[opened] = texts[l];
+    openRest[opened] = rest.text;
+    openPrefix[opened] = rest.prefix;
+    openDelta[opened] = n - m;
+    endDepth = std::max(endDepth, diagonalBand(n - m, bound).high);
+    ++opened;
   }
-  if (opened < 2) {
-    for (std::size_t o = 0; o < opened; ++o) distances[openLane[o]] = boundedDistance(open[o], bound, Expect::FAR);
-    return;
-  }
-  bool narrow = true;
+  bool narrow = opened >= 2;
   for (std::size_t o = 0; o < opened && narrow; ++o) {
     narrow = bandFitsOneWord(diagonalBand(openDelta[o], bound), openDelta[o] - endDepth);
   }
-  for (std::size_t o = opened; o < LANES; ++o) {
-    open[o] = open[opened - 1];
-    openRest[o] = openRest[opened - 1];
-    openPrefix[o] = openPrefix[opened - 1];
-    openDelta[o] = openDelta[opened - 1];
-  }
   std::array<std::int64_t, LANES> found;
   if (narrow) {
+    for (std::size_t o = opened; o < LANES; ++o) {
+      openRest[o] = openRest[opened - 1];
+      openPrefix[o] = openPrefix[opened - 1];
+      openDelta[o] = openDelta[opened - 1];
+    }
     wideNarrowBandDistances(masks(), openRest, openPrefix, openDelta, endDepth, bound, found, width);
-  } else {
-    wideBandedDistances(masks(), n, open, bound, found, width);
+    for (std::size_t o = 0; o < opened; ++o) distances[openLane[o]] = found[o];
+    return;
   }
-  for (std::size_t o = 0; o < opened; ++o) distances[openLane[o]] = found[o];
+  std::size_t counted = 0;
+  for (std::size_t o = 0; o < opened; ++o) {
+    const std::int64_t m = static_cast<std::int64_t>(open[o].size());
+    if (countsLowerBound(open[o], magnitudeOf(n - m)) > bound) {
+      distances[openLane[o]] = bound + 1;
+    } else {
+      openLane[counted] = openLane[o];
+      open[counted++] = open[o];
+    }
+  }
+  if (counted < 2) {
+    for (std::size_t o = 0; o < counted; ++o) distances[openLane[o]] = boundedDistance(open[o], bound, Expect::FAR);
+    return;
+  }
+  for (std::size_t o = counted; o < LANES; ++o) open[o] = open[counted - 1];
+  wideBandedDistances(masks(), n, open, bound, found, width);
+  for (std::size_t o = 0; o < counted; ++o) distances[openLane[o]] = found[o];
 }

@@ -18,11 +18,17 @@
 // of one to five words, and its twin names-30k against the first 30,000 of
 // them, for how time grows with the list; cards-3m, three million cards
 // against the 30,000 names, for the memory a card costs.
+//
+// The dictionary: Debian's wamerican-huge list as the reference names and
+// cards made from its words with the slips people make typing; skipped where
+// the list is not installed. early-answers: the million names again, with
+// cards whose answers all lie within the first 100 of them.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -150,6 +156,95 @@ struct Workload {
   std::vector<std::string> cards;
   std::vector<std::string> references;
 };
+
+// Debian's wamerican-huge word list (348,000 words, in its own order): the
+// dictionary workload's reference names.
+const char* const DICTIONARY = "/usr/share/dict/american-english-huge";
+
+// The keys next to each lower-case letter on a QWERTY keyboard.
+std::string neighbouringKeys(char letter) {
+  static const char* const rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  std::string keys;
+  for (int row = 0; row < 3; ++row) {
+    const char* at = std::strchr(rows[row], letter);
+    if (at == nullptr) continue;
+    const std::size_t column = static_cast<std::size_t>(at - rows[row]);
+    for (int other = row - 1; other <= row + 1; ++other) {
+      if (other < 0 || other > 2) continue;
+      const std::size_t width = std::strlen(rows[other]);
+      for (std::size_t c = column == 0 ? 0 : column - 1; c <= column + 1 && c < width; ++c) {
+        if (rows[other][c] != letter) keys += rows[other][c];
+      }
+    }
+  }
+  return keys;
+}
+
+// One slip of the kind people make typing a word: a letter dropped, doubled,
+// swapped with the next, or a neighbouring key struck in its place.
+void applyTypingSlip(std::string& word, BenchRandom& random) {
+  if (word.empty()) return;
+  const std::size_t at = random.below(word.size());
+  switch (random.below(4)) {
+    case 0: word.erase(at, 1); break;
+    case 1: word.insert(at, 1, word[at]); break;
+    case 2:
+      if (at + 1 < word.size()) std::swap(word[at], word[at + 1]);
+      break;
+    default: {
+      const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(word[at])));
+      const std::string keys = neighbouringKeys(lower);
+      if (keys.empty()) {
+        word.insert(at, 1, word[at]);
+      } else {
+        const char key = keys[random.below(keys.size())];
+        word[at] = lower == word[at] ? key : static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+      }
+    }
+  }
+}
+
+// The word list as reference names and about 35,000 cards made from its
+// words with one or two typing slips each, one card in 20 garbage; empty
+// where the list cannot be read.
+Workload dictionary() {
+  std::ifstream file(DICTIONARY, std::ios::binary);
+  Workload w;
+  for (std::string word; std::getline(file, word);) w.references.push_back(word);
+  if (w.references.empty()) return w;
+  BenchRandom random(SEED + 40);
+  for (std::size_t i = 0; i < 35000; ++i) {
+    std::string name;
+    if (random.chance(GARBAGE_SHARE)) {
+      name = makeUpGarbage(random);
+    } else {
+      name = w.references[random.below(w.references.size())];
+      for (std::size_t slips = 1 + random.below(2); slips > 0; --slips) applyTypingSlip(name, random);
+    }
+    w.cards.push_back(cardLine(name, random));
+  }
+  return w;
+}
+
+// 5,000 cards that are one-substitution copies of the first 100 names of the
+// million-name list, each of at least 4 bytes, so that every answer lies
+// within the first 100 names: a list in order of popularity.
+Workload earlyAnswers(const std::vector<std::string>& names) {
+  BenchRandom random(SEED + 41);
+  Workload w{{}, names};
+  std::vector<std::size_t> longEnough;
+  for (std::size_t i = 0; i < 100; ++i) {
+    if (largestAccepted(names[i].size()) >= 1) longEnough.push_back(i);
+  }
+  for (std::size_t i = 0; i < 5000; ++i) {
+    std::string name = names[longEnough[random.below(longEnough.size())]];
+    const std::size_t at = random.below(name.size());
+    const char replacement = static_cast<char>('a' + random.below(26));
+    name[at] = replacement == name[at] ? static_cast<char>('a' + (replacement - 'a' + 1) % 26) : replacement;
+    w.cards.push_back(cardLine(name, random));
+  }
+  return w;
+}
 
 void report(const char* name, const Workload& w) {
   std::size_t nameBytes = 0, longest = 0;
@@ -471,6 +566,8 @@ int main(int argc, char** argv) {
          return Workload{drawUniformCards(first, 100000, SEED + 32), first};
        }},
       {"cards-3m", [&](const std::string&) { return Workload{drawCards(names, 3000000, SEED + 33), names}; }},
+      {"dictionary", [](const std::string&) { return dictionary(); }},
+      {"early-answers", [&](const std::string&) { return earlyAnswers(longList()); }},
   };
 
   std::vector<std::string> wanted(argv + 2, argv + argc);
@@ -485,6 +582,10 @@ int main(int argc, char** argv) {
   for (const auto& [name, make] : workloads) {
     if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
     const std::string dir = out + "/" + name;
+    if (std::string(name) == "dictionary" && !std::ifstream(DICTIONARY)) {
+      std::printf("%-15s skipped: %s cannot be read (Debian's wamerican-huge)\n", name, DICTIONARY);
+      continue;
+    }
     makeDirectory(dir);
     Workload w = make(dir);
     writeFile(dir + "/scrambled.txt", joinLines(w.cards));

@@ -42,6 +42,12 @@
 # how little of it is system time) and what a reference name and a card
 # cost in memory.
 #
+# The word lists: dictionary, Debian's wamerican-huge list (348,000 words)
+# against 35,000 cards with typing slips, checked by the baseline on its first
+# 100 cards and skipped with a message where the list is not installed; and
+# early-answers, a million names and 5,000 cards whose answers lie within the
+# first 100, measured against the plain loop, which walks from the top.
+#
 # Every program runs with its address space capped at BENCH_MEMORY_LIMIT_MB
 # (8192 by default), so a run that goes wild fails alone instead of taking
 # the machine's memory; the failure is reported and the run goes on.
@@ -58,6 +64,10 @@ WORKLOADS+=("${LONG_LISTS[@]}")
 SWEEP=(sweep-40 sweep-60 sweep-100 sweep-200 sweep-300 sweep-1000)
 ADVERSARIAL=(few-letters near-duplicates alphabet-2 alphabet-8 acgt wide-name)
 WORKLOADS+=("${SWEEP[@]}" "${ADVERSARIAL[@]}")
+# A real word list against cards with typing slips, and a million names whose
+# answers all lie within the first 100.
+WORD_LISTS=(dictionary early-answers)
+WORKLOADS+=("${WORD_LISTS[@]}")
 CHECK_TARGETS=1
 NAMED=()
 VARIANT=default
@@ -115,6 +125,7 @@ baselineMode() {
     names-30k) echo slice:1:1000:1 ;;
     names-1m) echo slice:1:100:1 ;;
     cards-3m) echo slice:1500001:1000:1 ;;
+    dictionary) echo slice:1:100:1 ;;
     *) echo slice:1 ;;
   esac
 }
@@ -182,7 +193,7 @@ plainMode() {
   case $1 in
     sweep-40 | sweep-60 | sweep-100) echo slice:1000 ;;
     sweep-*) echo slice:500 ;;
-    few-letters | near-duplicates | alphabet-* | acgt | wide-name) echo whole ;;
+    few-letters | near-duplicates | alphabet-* | acgt | wide-name | early-answers) echo whole ;;
     *) echo none ;;
   esac
 }
@@ -252,6 +263,19 @@ benchAgainstPlain() {
     OUTPUT_FAILED=1
   fi
 }
+
+# The dictionary workload needs Debian's word list; without it the generator
+# leaves it out, and so does the run.
+DICTIONARY_FILE=/usr/share/dict/american-english-huge
+MEASURED=()
+for w in "${WORKLOADS[@]}"; do
+  if [[ $w == dictionary && ! -r $DICTIONARY_FILE ]]; then
+    echo "== dictionary skipped: $DICTIONARY_FILE cannot be read (Debian: apt-get install wamerican-huge)"
+  else
+    MEASURED+=("$w")
+  fi
+done
+WORKLOADS=("${MEASURED[@]}")
 
 for w in "${WORKLOADS[@]}"; do
   if [[ $(plainMode "$w") == none ]]; then
@@ -327,7 +351,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {print a / b}'; }
 extraMb() { awk -v a="$1" -v b="$2" 'BEGIN {print (a - b) * 1024 / 1e6}'; }
 
 if have collection; then
-  target collection "$(ratio "${TOOL_CPU[collection]}" "${FLOOR_CPU[collection]}")" "<=" 2.5 "tool / floor"
+  target collection "$(ratio "${TOOL_CPU[collection]}" "${FLOOR_CPU[collection]}")" "<=" 1.6 "tool / floor"
   target collection "$(ratio "${BASE_CPU[collection]}" "${TOOL_CPU[collection]}")" ">=" 1000 "baseline (extrapolated) / tool"
 fi
 if have misses; then
@@ -390,6 +414,12 @@ for w in "${WORKLOADS[@]}"; do
       target "$w" "$(ratio "${PLAIN_CPU[$w]}" "${TOOL_CPU[$w]}")" ">=" "$(sweepSpeedup "$w")" \
         "plain loop (extrapolated) / tool"
       target "$w" "$(extraMb "${TOOL_RSS[$w]}" "${FLOOR_RSS[$w]}")" "<=" 64 "tool MB over the floor's"
+      ;;
+    early-answers)
+      # The walk from the top ends within 100 names for every card: the tool
+      # must not pay more than it, in time or for tables of the whole list.
+      target "$w" "$(ratio "${TOOL_CPU[$w]}" "${PLAIN_CPU[$w]}")" "<=" 1 "tool / plain loop"
+      target "$w" "$(extraMb "${TOOL_RSS[$w]}" "${PLAIN_RSS[$w]}")" "<=" 64 "tool MB over the plain loop's"
       ;;
     wide-name)
       # The limit grows with the name: six times its size plus 16 MiB.

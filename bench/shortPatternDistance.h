@@ -1,8 +1,8 @@
 // Exact Levenshtein distance (bytes, unit costs) from one name of at most 64
 // bytes to many others, used by the generator to certify that a name of the
-// misses workload is beyond its limit from every reference name. Bit-parallel
-// after Myers (1999) in the edit-distance form of Hyyrö (2003): one 64-bit
-// word holds a column of the matrix as vertical deltas VP/VN.
+// misses workload is beyond its limit from every reference name. Bit-parallel,
+// by the tool's own step (src/matching/bitParallelStep.h): one 64-bit word
+// holds a column of the matrix as vertical deltas VP/VN.
 #pragma once
 
 #include <array>

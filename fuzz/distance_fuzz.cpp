@@ -2,7 +2,9 @@
 // every bound from -1 to past the true distance d, and for both argument
 // orders, the answer is d once the bound reaches d and bound + 1 below it.
 // The same for four texts at once, by each kind of steps: one at a time,
-// the baseline lanes and the widest the processor has.
+// the baseline lanes and the widest the processor has. Long patterns take
+// each kernel there is: a short rest after the shared prefix and suffix, the
+// band in one word, the band in blocks.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -44,6 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   for (std::int64_t bound = -1; bound <= d + 2; ++bound) check(bound);
   check(static_cast<std::int64_t>(a.size() + b.size()) + 2);
+
+  // a with b in its middle: a long shared prefix and suffix, whose stripping
+  // leaves a rest of b's length, for one text and for the pattern's side.
+  const std::string inside = a.substr(0, a.size() / 2) + b.substr(0, MAX_TEXT / 4) + a.substr(a.size() / 2);
+  const std::int64_t insideDistance = computeLevenshteinDistance(a, inside);
+  const LevenshteinPattern outer(a), inner(inside);
+  for (std::int64_t bound = -1; bound <= insideDistance + 1; ++bound) {
+    const std::int64_t expected = bound >= insideDistance ? insideDistance : bound + 1;
+    FUZZ_CHECK(outer.boundedDistance(inside, bound) == expected);
+    FUZZ_CHECK(inner.boundedDistance(a, bound, LevenshteinPattern::Expect::FAR) == expected);
+  }
 
   // Four texts at once, of unequal lengths, by each kind of steps the
   // processor has, against the plain distance of each: patterns of up to a

@@ -139,6 +139,58 @@ TEST(Distance, LongTextsWithinAndBeyondTheBound) {
   }
 }
 
+// A copy of text with edits edits, all within the bytes [from, from + span):
+// the rest is a prefix and a suffix the two share.
+std::string editedWithin(std::mt19937& rng, std::string text, std::size_t from, std::size_t span, int edits,
+                         const std::string& letters) {
+  for (; edits > 0; --edits) {
+    const std::size_t at = from + (span == 0 ? 0 : rng() % span);
+    const char letter = letters[rng() % letters.size()];
+    switch (rng() % 3) {
+      case 0: if (at < text.size()) text[at] = letter; break;
+      case 1: text.insert(std::min(at, text.size()), 1, letter); break;
+      default: if (at < text.size()) text.erase(at, 1); break;
+    }
+  }
+  return text;
+}
+
+// Patterns of more than 64 bytes take one of three kernels after the shared
+// prefix and suffix are stripped: one word for the whole column where at
+// most 64 bytes of the pattern are left, one word along the band where the
+// band of the bound fits in a word (a bound up to about 62 edits), else a
+// band of blocks. The pairs below reach each: edits bunched in the middle
+// (a short rest) or spread, a text that is a prefix or a suffix of the
+// pattern (nothing left of it), and bounds on both sides of the band's fit.
+TEST(Distance, LongPatternsTakeEveryKernel) {
+  std::mt19937 rng(20261226);
+  const std::string letters = "abcd";
+  LevenshteinPattern pattern;
+  for (int round = 0; round < 240; ++round) {
+    const std::size_t n = 65 + rng() % 260;
+    const std::string p = ::randomText(rng, n, round % 2 ? letters : firstLetters(2));
+    std::string text;
+    switch (round % 5) {
+      case 0: text = editedWithin(rng, p, n / 2 - 10, 20, 1 + static_cast<int>(rng() % 8), letters); break;
+      case 1: text = editedWithin(rng, p, 0, static_cast<std::size_t>(n), static_cast<int>(rng() % 70), letters); break;
+      case 2: text = rng() % 2 ? p.substr(0, n - rng() % 40) : p.substr(rng() % 40); break;
+      case 3: text = editedWithin(rng, p, rng() % 2 ? 0 : n - 8, 8, 1 + static_cast<int>(rng() % 6), letters); break;
+      default: text = ::randomText(rng, n - 30 + rng() % 60, letters); break;
+    }
+    pattern.assign(p);
+    const int expected = computeLevenshteinDistance(p, text);
+    SCOPED_TRACE(p + " | " + text);
+    for (std::int64_t bound = 0; bound <= std::min<std::int64_t>(expected + 2, 130); ++bound) {
+      ASSERT_EQ(expectedBounded(expected, bound), pattern.boundedDistance(text, bound)) << "bound " << bound;
+      ASSERT_EQ(expectedBounded(expected, bound), pattern.boundedDistance(text, bound, LevenshteinPattern::Expect::FAR))
+          << "bound " << bound << ", the full band at once";
+      if (text.size() <= 64) continue;
+      ASSERT_EQ(expectedBounded(expected, bound), LevenshteinPattern(text).boundedDistance(p, bound))
+          << "bound " << bound << ", the other way round";
+    }
+  }
+}
+
 // Four texts at once, as the matcher's walks ask, whichever steps the
 // processor has: texts of unequal lengths, so that some end before the
 // others, some beyond the bound by their length alone, empty ones, and
@@ -182,6 +234,51 @@ TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
       expected[l] = computeLevenshteinDistance(p, texts[l]);
     }
     for (std::int64_t bound = -1; bound <= static_cast<std::int64_t>(length) + 2; ++bound) {
+      for (LevenshteinPattern::Steps step : steps) {
+        std::array<std::int64_t, LevenshteinPattern::LANES> distances{};
+        pattern.boundedDistances(views, bound, distances, step);
+        for (std::size_t l = 0; l < texts.size(); ++l) {
+          ASSERT_EQ(expectedBounded(expected[l], bound), distances[l])
+              << p << " | " << texts[l] << ", bound " << bound << ", steps " << static_cast<int>(step);
+        }
+      }
+    }
+  }
+}
+
+// Four texts against a long pattern, each sharing a prefix and a suffix of
+// its own with it and differing from it in length by its own amount, so that
+// the lanes' bands start at different rows: groups whose bands all fit in a
+// word take the narrow band, the others the block band, and texts that the
+// stripping empties or the byte counts rule out leave their lanes to the rest.
+TEST(LevenshteinPattern, FourLongTextsAtOnceAgreeWithThePlainDistance) {
+  std::mt19937 rng(20261227);
+  const std::string letters = "abc";
+  std::vector<LevenshteinPattern::Steps> steps{LevenshteinPattern::Steps::ONE_BY_ONE};
+  if (LevenshteinPattern::wideStepsSupported() && wideStepsInTests()) {
+    steps.push_back(LevenshteinPattern::Steps::WIDE);
+    steps.push_back(LevenshteinPattern::Steps::WIDE_BASELINE);
+  }
+  LevenshteinPattern pattern;
+  for (int round = 0; round < 120; ++round) {
+    const std::size_t n = 65 + rng() % 200;
+    const std::string p = ::randomText(rng, n, letters);
+    pattern.assign(p);
+    std::array<std::string, LevenshteinPattern::LANES> texts;
+    std::array<std::string_view, LevenshteinPattern::LANES> views;
+    std::array<int, LevenshteinPattern::LANES> expected{};
+    for (std::size_t l = 0; l < texts.size(); ++l) {
+      const std::size_t from = rng() % n;
+      switch (rng() % 4) {
+        case 0: texts[l] = p.substr(0, n - rng() % 30); break;
+        case 1: texts[l] = ::randomText(rng, n - 20 + rng() % 40, letters); break;
+        default: texts[l] = editedWithin(rng, p, from, std::min<std::size_t>(n - from, 1 + rng() % 120),
+                                         static_cast<int>(rng() % 40), letters);
+      }
+      views[l] = texts[l];
+      expected[l] = computeLevenshteinDistance(p, texts[l]);
+    }
+    for (std::int64_t bound = 0; bound <= 100; bound += 1 + static_cast<std::int64_t>(rng() % 3)) {
       for (LevenshteinPattern::Steps step : steps) {
         std::array<std::int64_t, LevenshteinPattern::LANES> distances{};
         pattern.boundedDistances(views, bound, distances, step);

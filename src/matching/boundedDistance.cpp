@@ -1,42 +1,58 @@
-// The bit-parallel kernels follow Myers, "A fast bit-vector algorithm for
-// approximate string matching based on dynamic programming" (J. ACM 46(3),
-// 1999), in the edit-distance form of Hyyrö, "A bit-vector algorithm for
-// computing Levenshtein and Damerau edit distances" (Nordic J. Computing 10,
-// 2003). Bit i of a word stands for row i of the matrix, one pattern byte;
-// VP/VN mark rows whose value is one more/less than the row above, HP/HN the
-// same between neighbouring columns, Eq the rows whose byte equals the text
-// byte of the current column.
+// The kernels compute in the words of bitParallelStep.h (Myers 1999, Hyyrö
+// 2003), one text column per step, over the band of diagonalBand.h.
 #include "boundedDistance.h"
 
 #include <algorithm>
 
+#include "diagonalBand.h"
 #include "wideDistances.h"
 
 namespace {
 
-const std::int64_t WORD = 64;
 const std::uint64_t ALL_ONES = ~std::uint64_t{0};
-const std::uint64_t TOP_BIT = std::uint64_t{1} << 63;
+const std::uint64_t TOP_BIT = std::uint64_t{1} << (WORD_BITS - 1);
 
 std::int64_t magnitudeOf(std::int64_t x) { return x < 0 ? -x : x; }
 
-// Advances one 64-row block by one text column. hin is the horizontal
-// difference entering the block's top row (-1, 0 or +1); the result is the one
-// leaving the row marked by bottomBit.
-inline int advanceBlock(std::uint64_t& VP, std::uint64_t& VN, std::uint64_t Eq, int hin, std::uint64_t bottomBit) {
-  const std::uint64_t hinNegative = hin < 0;
-  const std::uint64_t hinPositive = hin > 0;
-  const std::uint64_t Xv = Eq | VN;
-  Eq |= hinNegative;
-  const std::uint64_t Xh = (((Eq & VP) + VP) ^ VP) | Eq;
-  std::uint64_t HP = VN | ~(Xh | VP);
-  std::uint64_t HN = VP & Xh;
-  const int hout = static_cast<int>((HP & bottomBit) != 0) - static_cast<int>((HN & bottomBit) != 0);
-  HP = (HP << 1) | hinPositive;
-  HN = (HN << 1) | hinNegative;
-  VP = HN | ~(Xv | HP);
-  VN = HP & Xv;
-  return hout;
+// The whole column of a pattern of 1 to 64 rows per text byte; eqOf(c) gives
+// the rows whose byte is c. Row 0 grows by one per column, so a +1 enters at
+// the top.
+template <typename EqOf>
+std::int64_t fullColumnDistance(std::string_view text, std::int64_t n, std::int64_t bound, EqOf eqOf) {
+  const std::uint64_t bottomBit = std::uint64_t{1} << (n - 1);
+  const std::uint64_t one = 1, zero = 0;
+  std::uint64_t VP = ALL_ONES, VN = 0, HP, HN, D0;
+  std::int64_t score = n;
+  const std::int64_t m = static_cast<std::int64_t>(text.size());
+  for (std::int64_t j = 0; j < m; ++j) {
+    advanceColumn(VP, VN, eqOf(static_cast<unsigned char>(text[j])), one, zero, HP, HN, D0);
+    score += (HP & bottomBit) != 0;
+    score -= (HN & bottomBit) != 0;
+    // The last row can fall by at most one per column still to come.
+    if (score - (m - j - 1) > bound) return bound + 1;
+  }
+  return std::min(score, bound + 1);
+}
+
+// A block of 64 rows in a column of the block band.
+struct Block {
+  std::uint64_t VP = ALL_ONES;
+  std::uint64_t VN = 0;
+  std::int64_t score = 0;  // value of the block's last row
+};
+
+// Advances block by one column; hinPositive and hinNegative enter above its
+// top row and leave as the difference of the row at bit bottom. The words are
+// copied in and out, so that the compiler keeps them in registers.
+inline void advanceBlock(Block& block, std::uint64_t Eq, std::uint64_t& hinPositive, std::uint64_t& hinNegative,
+                         int bottom) {
+  std::uint64_t VP = block.VP, VN = block.VN, HP, HN, D0;
+  advanceColumn(VP, VN, Eq, hinPositive, hinNegative, HP, HN, D0);
+  hinPositive = (HP >> bottom) & 1;
+  hinNegative = (HN >> bottom) & 1;
+  block.VP = VP;
+  block.VN = VN;
+  block.score += static_cast<std::int64_t>(hinPositive) - static_cast<std::int64_t>(hinNegative);
 }
 
 }  // namespace
@@ -54,8 +70,8 @@ void LevenshteinPattern::assign(std::string_view pattern) {
   }
   usedBytes.clear();
   length = pattern.size();
-  blocks = (length + WORD - 1) / WORD;
-  if (length <= static_cast<std::size_t>(WORD)) {
+  blocks = (length + WORD_BITS - 1) / WORD_BITS;
+  if (length <= static_cast<std::size_t>(WORD_BITS)) {
     for (std::size_t i = 0; i < length; ++i) {
       const unsigned char c = static_cast<unsigned char>(pattern[i]);
       if (wordMasks[c] == 0) usedBytes.push_back(c);
@@ -63,7 +79,7 @@ void LevenshteinPattern::assign(std::string_view pattern) {
     }
     return;
   }
-  longPattern.assign(pattern);
+  bytes.assign(pattern);
   std::uint16_t slots = 0;
   for (char ch : pattern) {
     const unsigned char c = static_cast<unsigned char>(ch);
@@ -73,11 +89,22 @@ void LevenshteinPattern::assign(std::string_view pattern) {
       usedBytes.push_back(c);
     }
   }
-  blockMasks.assign((std::size_t{slots} + 1) * blocks, 0);
+  const std::size_t stride = blocks + 2;
+  blockMasks.assign((std::size_t{slots} + 1) * stride, 0);
   for (std::size_t i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(pattern[i]);
-    blockMasks[slotOf[c] * blocks + i / WORD] |= std::uint64_t{1} << (i % WORD);
+    blockMasks[slotOf[c] * stride + 1 + i / WORD_BITS] |= std::uint64_t{1} << (i % WORD_BITS);
   }
+}
+
+LevenshteinPattern::Stripped LevenshteinPattern::stripped(std::string_view text) const {
+  const std::size_t shorter = std::min(length, text.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && bytes[prefix] == text[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix && bytes[length - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+  return {text.substr(prefix, text.size() - prefix - suffix), static_cast<std::int64_t>(prefix),
+          static_cast<std::int64_t>(length - prefix - suffix)};
 }
 
 std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int64_t bound, Expect expect) const {
@@ -89,22 +116,84 @@ std::int64_t LevenshteinPattern::boundedDistance(std::string_view text, std::int
   bound = std::min(bound, std::max(n, m));
   const std::int64_t gap = n > m ? n - m : m - n;
   if (gap > bound) return bound + 1;
+
   if (n == 0) return m;
-  if (n <= WORD) return singleWordDistance(text, bound);
+  // Up to 64 bytes a column costs one step whatever is left of the pattern,
+  // so stripping would only add its own cost to the far pairs of a walk.
+  if (n <= WORD_BITS) return fullColumnDistance(text, n, bound, [this](unsigned char c) { return wordMasks[c]; });
+
+  // A shared prefix or suffix never changes the distance, and is all the
+  // pair has in common where the name is a copy with a few edits in one place.
+  // Where the band fits in a word, the narrow band costs less than counting
+  // the bytes would, so the byte counts serve the block band only.
+  const Stripped rest = stripped(text);
+  const std::int64_t rows = rest.rows;
+  const std::int64_t prefix = rest.prefix;
+  // What is left of one side is empty: the distance is the other's length.
+  if (rows == 0 || rest.text.empty()) return std::max<std::int64_t>(rows, rest.text.size());
+  const BlockMasks blockMasksOfPattern = masks();
+  if (rows <= WORD_BITS) {
+    return fullColumnDistance(rest.text, rows, bound,
+                              [&blockMasksOfPattern, prefix](unsigned char c) { return blockMasksOfPattern.window(c, prefix); });
+  }
+  const DiagonalBand band = diagonalBand(n - m, bound);
+  if (bandFitsOneWord(band, band.low)) return narrowBandDistance(rest, bound);
 
   std::array<std::uint64_t, 256> textCounts;
   const std::int64_t lowerBound = countsLowerBound(text, gap, &textCounts);
   if (lowerBound > bound) return bound + 1;
 
   // A narrow band settles close pairs cheaply; it doubles while it is not
-  // enough, and goes straight to the bound when that is near.
-  std::int64_t band = expect == Expect::FAR ? bound : std::min(bound, std::max<std::int64_t>({gap, lowerBound, 32}));
+  // enough, and goes straight to the bound when that is near. A band that
+  // fits in a word takes the word.
+  std::int64_t tried = expect == Expect::FAR ? bound : std::min(bound, std::max<std::int64_t>({gap, lowerBound, 32}));
   for (;;) {
-    const std::int64_t distance = bandedDistance(text, band, textCounts);
-    if (distance <= band) return distance;
-    if (band == bound) return bound + 1;
-    band = band > bound / 3 ? bound : band * 2;
+    const DiagonalBand triedBand = diagonalBand(n - m, tried);
+    const std::int64_t distance = bandFitsOneWord(triedBand, triedBand.low) ? narrowBandDistance(rest, tried)
+                                                                            : blockBandDistance(text, tried, textCounts);
+    if (distance <= tried) return distance;
+    if (tried == bound) return bound + 1;
+    tried = tried > bound / 3 ? bound : tried * 2;
   }
+}
+
+// The banded form of Hyyrö 2003 (its section on a band of diagonals): the
+// word holds the WORD_BITS rows from the band's top diagonal down in each
+// column, so a column costs one step whatever the pattern's length. After
+// the step the word moves down a row: the top row leaves, and a row enters
+// at the bottom, taken to be one above the row over it (a real path, so the
+// values stay costs of real paths; an optimal path within the bound runs
+// inside the band, where they are exact). Rows above row 0 stand for a
+// pattern that matches nothing, one further from the start per row
+// (D[i][j] = j - i for i < 0), which keeps row 0 at j; a diagonal step
+// there costs the same matched or not, so the bytes of the stripped prefix
+// may stand in those rows. The value followed is
+// that of the diagonal that ends at (n, m): every other row of the column is
+// at least its distance in rows above it, and a path to the end passes the
+// column within the band, so once it exceeds the bound the end does too.
+std::int64_t LevenshteinPattern::narrowBandDistance(const Stripped& rest, std::int64_t bound) const {
+  const BlockMasks blockMasksOfPattern = masks();
+  const std::int64_t m = static_cast<std::int64_t>(rest.text.size());
+  const std::int64_t delta = rest.rows - m;
+  const std::int64_t low = diagonalBand(delta, bound).low;
+  const int endBit = static_cast<int>(delta - low + 1);
+  const std::uint64_t one = 1, zero = 0;
+  // Column 0: rows up to 0 fall by one, rows from 1 on grow by one.
+  std::uint64_t VN = (std::uint64_t{1} << (1 - low)) - 1;
+  std::uint64_t VP = ~VN, HP, HN, D0;
+  std::int64_t endDiagonal = magnitudeOf(delta);
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(rest.text.data());
+  for (std::int64_t j = 0; j < m; ++j) {
+    // The pattern byte of the word's top row is j + low - 1 bytes after the
+    // stripped prefix.
+    const std::uint64_t Eq = blockMasksOfPattern.window(text[j], rest.prefix + j + low - 1);
+    advanceColumn(VP, VN, Eq, one, zero, HP, HN, D0);
+    endDiagonal += 1 - ((D0 >> endBit) & 1);
+    if (endDiagonal > bound) return bound + 1;
+    VP = (VP >> 1) | TOP_BIT;
+    VN >>= 1;
+  }
+  return endDiagonal;
 }
 
 // One edit changes the byte counts by at most 2 in total, counting a change
@@ -122,39 +211,91 @@ std::int64_t LevenshteinPattern::countsLowerBound(std::string_view text, std::in
   return static_cast<std::int64_t>((twiceLowerBound + 1) / 2);
 }
 
-namespace {
+// Only the blocks meeting the band are computed; leading blocks are also
+// dropped once every cell in them provably ends above the bound.
+//
+// The end is at least as far as half the difference of the byte counts of
+// what is left of the pattern and the text, plus half the length difference,
+// which drops blocks early when the two differ in their make-up.
+//
+// Cells next to the computed region are taken to grow by one per step
+// (horizontally above the first block, vertically into a newly added last
+// block). Those are costs of real paths, so every computed value is the cost of
+// some path and never below the true distance, and an optimal path of cost at
+// most bound runs entirely inside the region, where the values along it are
+// exact. Hence the result is exact whenever it is at most bound.
+std::int64_t LevenshteinPattern::blockBandDistance(std::string_view text, std::int64_t bound,
+                                                   const std::array<std::uint64_t, 256>& textCounts) const {
+  const std::int64_t n = static_cast<std::int64_t>(length);
+  const std::int64_t m = static_cast<std::int64_t>(text.size());
+  const std::int64_t blockCount = static_cast<std::int64_t>(blocks);
+  const std::int64_t delta = n - m;
+  const BlockBand band(n, diagonalBand(delta, bound));
+  const BlockMasks blockMasksOfPattern = masks();
+  const int patternBottom = band.patternBottomBit();
 
-// One text column of a pattern of up to 64 rows; row 0 grows by one per
-// column, so a +1 enters at the top.
-inline void advanceWord(std::uint64_t& VP, std::uint64_t& VN, std::int64_t& score, std::uint64_t Eq,
-                        std::uint64_t bottomBit) {
-  const std::uint64_t Xv = Eq | VN;
-  const std::uint64_t Xh = (((Eq & VP) + VP) ^ VP) | Eq;
-  std::uint64_t HP = VN | ~(Xh | VP);
-  std::uint64_t HN = VP & Xh;
-  score += (HP & bottomBit) != 0;
-  score -= (HN & bottomBit) != 0;
-  HP = (HP << 1) | 1;
-  HN <<= 1;
-  VP = HN | ~(Xv | HP);
-  VN = HP & Xv;
-}
+  std::vector<Block> state(blocks);
 
-}  // namespace
-
-std::int64_t LevenshteinPattern::singleWordDistance(std::string_view text, std::int64_t bound) const {
-  const std::uint64_t bottomBit = std::uint64_t{1} << (length - 1);
-  std::uint64_t VP = ALL_ONES;
-  std::uint64_t VN = 0;
-  std::int64_t score = static_cast<std::int64_t>(length);
-  for (std::size_t j = 0; j < text.size(); ++j) {
-    advanceWord(VP, VN, score, wordMasks[static_cast<unsigned char>(text[j])], bottomBit);
-    // The last row can fall by at most one per column still to come.
-    if (score - static_cast<std::int64_t>(text.size() - j - 1) > bound) return bound + 1;
+  // Byte counts of the pattern from row patternLeftFrom on and of the text
+  // from the current column on, and the sum of their differences.
+  std::array<std::int64_t, 256> patternLeft, textLeft;
+  std::int64_t countGap = 0;
+  for (std::size_t c = 0; c < 256; ++c) {
+    patternLeft[c] = static_cast<std::int64_t>(byteCounts[c]);
+    textLeft[c] = static_cast<std::int64_t>(textCounts[c]);
+    countGap += magnitudeOf(patternLeft[c] - textLeft[c]);
   }
-  return std::min(score, bound + 1);
-}
+  std::int64_t patternLeftFrom = 0;
+  auto take = [&countGap](std::int64_t& count, std::int64_t other) {
+    const std::int64_t before = magnitudeOf(count - other);
+    --count;
+    countGap += magnitudeOf(count - other) - before;
+  };
 
+  std::int64_t first = 0;
+  std::int64_t last = band.lastBlockAt(0);
+  for (std::int64_t b = 0; b <= last; ++b) state[b].score = band.lastRowOf(b);
+
+  for (std::int64_t j = 1; j <= m; ++j) {
+    if (band.lastBlockAt(j) > last) {
+      ++last;
+      state[last].score = state[last - 1].score + band.lastRowOf(last) - band.lastRowOf(last - 1);
+    }
+    first = band.firstBlockAt(j, first);
+
+    const unsigned char column = static_cast<unsigned char>(text[j - 1]);
+    const std::uint64_t* Eq = blockMasksOfPattern.of(column);
+    // The horizontal difference entering the block's top row, as 0 or 1 for
+    // each sign; the top row grows by one per column.
+    std::uint64_t hinPositive = 1, hinNegative = 0;
+    for (std::int64_t b = first; b < last; ++b) {
+      advanceBlock(state[b], Eq[b], hinPositive, hinNegative, WORD_BITS - 1);
+    }
+    advanceBlock(state[last], Eq[last], hinPositive, hinNegative,
+                 last == blockCount - 1 ? patternBottom : static_cast<int>(WORD_BITS - 1));
+
+    take(textLeft[column], patternLeft[column]);
+
+    // From row i the end is still |(n - i) - (m - j)| steps away, or half
+    // the count difference left from there, which shrinks by at most half a
+    // step per row.
+    while (first <= last) {
+      const std::int64_t topOfFirst = band.topRowOf(first);
+      for (; patternLeftFrom < topOfFirst; ++patternLeftFrom) {
+        const unsigned char row = static_cast<unsigned char>(bytes[static_cast<std::size_t>(patternLeftFrom)]);
+        take(patternLeft[row], textLeft[row]);
+      }
+      const std::int64_t fromLastRow = state[first].score - band.lastRowOf(first);
+      const std::int64_t steps = band.stepsToEnd(first, delta, j);
+      const std::int64_t lowest = fromLastRow + steps;
+      const std::int64_t twiceLowestByCounts = 2 * fromLastRow + countGap + topOfFirst + steps;
+      if (lowest <= bound && twiceLowestByCounts <= 2 * bound) break;
+      ++first;
+    }
+    if (first > last) return bound + 1;
+  }
+  return std::min(state[blockCount - 1].score, bound + 1);
+}
 
 bool LevenshteinPattern::wideStepsSupported() {
 #ifdef RESTORE_CARDS_ONE_BY_ONE
@@ -179,134 +320,75 @@ void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LAN
     for (std::size_t l = 0; l < LANES; ++l) distances[l] = boundedDistance(texts[l], bound);
     return;
   }
-  const LaneWidth width = steps == Steps::WIDE_BASELINE ? LaneWidth::BASELINE : LaneWidth::WIDEST;
-  if (n <= WORD) {
-    wideWordDistances(wordMasks.data(), n, texts, bound, distances, width);
+  if (n <= WORD_BITS) {
+    wideWordDistances(wordMasks.data(), n, texts, bound, distances,
+                      steps == Steps::WIDE_BASELINE ? LaneWidth::BASELINE : LaneWidth::WIDEST);
     return;
   }
-  // Longer patterns: a text that its byte counts settle is left out, and
-  // the group's other texts fill its lane.
-  std::array<std::string_view, LANES> open;
-  std::array<std::size_t, LANES> openLane{};
-  std::size_t opened = 0;
-  for (std::size_t l = 0; l < LANES; ++l) {
-    const std::int64_t m = static_cast<std::int64_t>(texts[l].size());
-    if (countsLowerBound(texts[l], magnitudeOf(n - m)) > bound) {
-      distances[l] = bound + 1;
-    } else {
-      openLane[opened] = l;
-      open[opened++] = texts[l];
-    }
-  }
-  if (opened >= 2) {
-    for (std::size_t l = opened; l < LANES; ++l) open[l] = open[opened - 1];
-    std::array<std::int64_t, LANES> found;
-    wideBandedDistances(blockMasks.data(), slotOf.data(), static_cast<std::int64_t>(blocks), n, open, bound, found,
-                        width);
-    for (std::size_t l = 0; l < opened; ++l) distances[openLane[l]] = found[l];
-    return;
-  }
-  for (std::size_t l = 0; l < opened; ++l) distances[openLane[l]] = boundedDistance(open[l], bound, Expect::FAR);
+  fourAtOnceLong(texts, bound, distances, steps);
 }
 
-// Rows are pattern bytes 1..n, columns text bytes 1..m, and delta = n - m. A
-// path of cost at most bound to cell (n, m) through cell (i, j) costs at least
-// |i - j| to get there and |delta - (i - j)| from there, so only the
-// diagonals i - j in [lowDiagonal, highDiagonal] can hold it. Only the blocks
-// meeting that band are computed; leading blocks are also dropped once every
-// cell in them provably ends above the bound.
-//
-// The end is at least as far as half the difference of the byte counts of
-// what is left of the pattern and the text, plus half the length difference,
-// which drops blocks early when the two differ in their make-up.
-//
-// Cells next to the computed region are taken to grow by one per step
-// (horizontally above the first block, vertically into a newly added last
-// block). Those are costs of real paths, so every computed value is the cost of
-// some path and never below the true distance, and an optimal path of cost at
-// most bound runs entirely inside the region, where the values along it are
-// exact. Hence the result is exact whenever it is at most bound.
-std::int64_t LevenshteinPattern::bandedDistance(std::string_view text, std::int64_t bound,
-                                               const std::array<std::uint64_t, 256>& textCounts) const {
+// Patterns of more than 64 bytes. A text that the stripping settles is left
+// out, and the group's other texts fill its lane; the rest take the narrow
+// band where it fits them all, which costs less than counting their bytes
+// would, else the block band, after a text that its byte counts rule out has
+// left its lane too.
+void LevenshteinPattern::fourAtOnceLong(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
+                                        std::array<std::int64_t, LANES>& distances, Steps steps) const {
   const std::int64_t n = static_cast<std::int64_t>(length);
-  const std::int64_t m = static_cast<std::int64_t>(text.size());
-  const std::int64_t blockCount = static_cast<std::int64_t>(blocks);
-  const std::int64_t delta = n - m;
-  const std::int64_t lowDiagonal = (delta - bound) / 2;   // rounds up: delta - bound <= 0
-  const std::int64_t highDiagonal = (delta + bound) / 2;  // rounds down: delta + bound >= 0
-  auto blockOfRow = [](std::int64_t row) { return (row - 1) / WORD; };
-  auto lastRowOf = [n](std::int64_t block) { return std::min(WORD * (block + 1), n); };
-  const std::uint64_t patternBottomBit = std::uint64_t{1} << ((n - 1) % WORD);
-
-  struct Block {
-    std::uint64_t VP = ALL_ONES;
-    std::uint64_t VN = 0;
-    std::int64_t score = 0;  // value of the block's last row
-  };
-  std::vector<Block> state(blocks);
-
-  // Byte counts of the pattern from row patternLeftFrom on and of the text
-  // from the current column on, and the sum of their differences.
-  std::array<std::int64_t, 256> patternLeft, textLeft;
-  std::int64_t countGap = 0;
-  for (std::size_t c = 0; c < 256; ++c) {
-    patternLeft[c] = static_cast<std::int64_t>(byteCounts[c]);
-    textLeft[c] = static_cast<std::int64_t>(textCounts[c]);
-    countGap += magnitudeOf(patternLeft[c] - textLeft[c]);
+  const LaneWidth width = steps == Steps::WIDE_BASELINE ? LaneWidth::BASELINE : LaneWidth::WIDEST;
+  std::array<std::string_view, LANES> open, openRest;
+  std::array<std::int64_t, LANES> openPrefix{}, openDelta{};
+  std::array<std::size_t, LANES> openLane{};
+  std::size_t opened = 0;
+  // How far below the narrow band's top row the end diagonal lies, the same
+  // in every lane, deep enough for each lane's band.
+  std::int64_t endDepth = 0;
+  for (std::size_t l = 0; l < LANES; ++l) {
+    const std::int64_t m = static_cast<std::int64_t>(texts[l].size());
+    const Stripped rest = stripped(texts[l]);
+    if (rest.rows == 0 || rest.text.empty()) {
+      distances[l] = std::max<std::int64_t>(rest.rows, rest.text.size());
+      continue;
+    }
+    openLane[opened] = l;
+    open[opened] = texts[l];
+    openRest[opened] = rest.text;
+    openPrefix[opened] = rest.prefix;
+    openDelta[opened] = n - m;
+    endDepth = std::max(endDepth, diagonalBand(n - m, bound).high);
+    ++opened;
   }
-  std::int64_t patternLeftFrom = 0;
-  auto take = [&countGap](std::int64_t& count, std::int64_t other) {
-    const std::int64_t before = magnitudeOf(count - other);
-    --count;
-    countGap += magnitudeOf(count - other) - before;
-  };
-
-  std::int64_t first = 0;
-  std::int64_t last = blockOfRow(std::min(n, 1 + highDiagonal));
-  for (std::int64_t b = 0; b <= last; ++b) state[b].score = lastRowOf(b);
-
-  for (std::int64_t j = 1; j <= m; ++j) {
-    // The band's lower edge moves down one row per column, so at most one
-    // block joins, starting from the column before.
-    if (blockOfRow(std::min(n, j + highDiagonal)) > last) {
-      ++last;
-      state[last].score = state[last - 1].score + lastRowOf(last) - lastRowOf(last - 1);
-    }
-    const std::int64_t topRow = j + lowDiagonal;
-    if (topRow > 1) first = std::max(first, blockOfRow(topRow));
-
-    const std::uint64_t* Eq = &blockMasks[slotOf[static_cast<unsigned char>(text[j - 1])] * blocks];
-    int h = 1;
-    for (std::int64_t b = first; b < last; ++b) {
-      h = advanceBlock(state[b].VP, state[b].VN, Eq[b], h, TOP_BIT);
-      state[b].score += h;
-    }
-    state[last].score += advanceBlock(state[last].VP, state[last].VN, Eq[last], h,
-                                      last == blockCount - 1 ? patternBottomBit : TOP_BIT);
-
-    const unsigned char column = static_cast<unsigned char>(text[j - 1]);
-    take(textLeft[column], patternLeft[column]);
-
-    // Within a block a row is at most one above the row below it, and from
-    // row i the end is still |(n - i) - (m - j)| steps away, or half the
-    // count difference left from there, which shrinks by at most half a step
-    // per row. The first block answers for row 0 too: a path may still run
-    // along it.
-    const std::int64_t endDiagonalRow = delta + j;
-    while (first <= last) {
-      const std::int64_t topOfFirst = first == 0 ? 0 : WORD * first + 1;
-      for (; patternLeftFrom < topOfFirst; ++patternLeftFrom) {
-        const unsigned char row = static_cast<unsigned char>(longPattern[static_cast<std::size_t>(patternLeftFrom)]);
-        take(patternLeft[row], textLeft[row]);
-      }
-      const std::int64_t fromLastRow = state[first].score - lastRowOf(first);
-      const std::int64_t lowest = fromLastRow + std::max(endDiagonalRow, 2 * topOfFirst - endDiagonalRow);
-      const std::int64_t twiceLowestByCounts = 2 * fromLastRow + countGap + topOfFirst +
-                                               std::max(endDiagonalRow, 2 * topOfFirst - endDiagonalRow);
-      if (lowest <= bound && twiceLowestByCounts <= 2 * bound) break;
-      ++first;
-    }
-    if (first > last) return bound + 1;
+  bool narrow = opened >= 2;
+  for (std::size_t o = 0; o < opened && narrow; ++o) {
+    narrow = bandFitsOneWord(diagonalBand(openDelta[o], bound), openDelta[o] - endDepth);
   }
-  return std::min(state[blockCount - 1].score, bound + 1);
+  std::array<std::int64_t, LANES> found;
+  if (narrow) {
+    for (std::size_t o = opened; o < LANES; ++o) {
+      openRest[o] = openRest[opened - 1];
+      openPrefix[o] = openPrefix[opened - 1];
+      openDelta[o] = openDelta[opened - 1];
+    }
+    wideNarrowBandDistances(masks(), openRest, openPrefix, openDelta, endDepth, bound, found, width);
+    for (std::size_t o = 0; o < opened; ++o) distances[openLane[o]] = found[o];
+    return;
+  }
+  std::size_t counted = 0;
+  for (std::size_t o = 0; o < opened; ++o) {
+    const std::int64_t m = static_cast<std::int64_t>(open[o].size());
+    if (countsLowerBound(open[o], magnitudeOf(n - m)) > bound) {
+      distances[openLane[o]] = bound + 1;
+    } else {
+      openLane[counted] = openLane[o];
+      open[counted++] = open[o];
+    }
+  }
+  if (counted < 2) {
+    for (std::size_t o = 0; o < counted; ++o) distances[openLane[o]] = boundedDistance(open[o], bound, Expect::FAR);
+    return;
+  }
+  for (std::size_t o = counted; o < LANES; ++o) open[o] = open[counted - 1];
+  wideBandedDistances(masks(), n, open, bound, found, width);
+  for (std::size_t o = 0; o < counted; ++o) distances[openLane[o]] = found[o];
 }

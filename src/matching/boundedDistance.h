@@ -1,11 +1,13 @@
 // Bounded Levenshtein distance by bit-parallel kernels: the exact distance of
 // two byte strings when it is at most a bound, and bound + 1 otherwise, so a
-// caller that only asks "within k?" never pays for the full matrix. Patterns
-// up to 64 bytes take one machine word per text byte, longer ones a band of
-// 64-row blocks around the diagonal, in memory linear in the lengths; four
-// texts at once take four lanes of one vector value (wideDistances.h), on any
-// target, 256-bit registers where an x86-64 processor has AVX2.
-// Pure: no I/O, no printing.
+// caller that only asks "within k?" never pays for the full matrix. A
+// pattern of up to 64 bytes takes one machine word per text byte. A longer
+// one first loses the prefix and suffix it shares with the text; then what
+// is left of it takes one word per text byte where it is at most 64 bytes or
+// its band of diagonals fits in a word, else a band of 64-row blocks around
+// the diagonal, in memory linear in the lengths; four texts at once take four lanes of one
+// vector value (wideDistances.h), on any target, 256-bit registers where an
+// x86-64 processor has AVX2. Pure: no I/O, no printing.
 #pragma once
 
 #include <array>
@@ -14,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "blockMasks.h"
 
 // Levenshtein distance of a and b (bytes, unit costs) when it is at most
 // bound, otherwise bound + 1. A negative bound gives bound + 1.
@@ -27,7 +31,8 @@ class LevenshteinPattern {
   explicit LevenshteinPattern(std::string_view pattern) { assign(pattern); }
 
   // Prepares for a new pattern, reusing the storage of the previous one. A
-  // pattern of more than 64 bytes is copied, for its byte counts.
+  // pattern of more than 64 bytes is copied, for the bytes it shares with a
+  // text and its byte counts.
   void assign(std::string_view pattern);
 
   std::size_t size() const { return length; }
@@ -60,28 +65,42 @@ class LevenshteinPattern {
   static bool wideStepsSupported();
 
  private:
-  std::int64_t singleWordDistance(std::string_view text, std::int64_t bound) const;
+  // The text with the prefix and the suffix it shares with the pattern
+  // stripped, the prefix's length, and what is left of the pattern.
+  struct Stripped {
+    std::string_view text;
+    std::int64_t prefix;
+    std::int64_t rows;
+  };
+  Stripped stripped(std::string_view text) const;
+  // What is left of a pattern of more than 64 bytes, where the band of the
+  // bound fits in one word (bandFitsOneWord).
+  std::int64_t narrowBandDistance(const Stripped& rest, std::int64_t bound) const;
+  BlockMasks masks() const { return {blockMasks.data(), slotOf.data(), static_cast<std::int64_t>(blocks),
+                                     static_cast<std::int64_t>(blocks) + 2}; }
   // Patterns of more than 64 bytes: a lower bound on the distance to text
   // from the byte counts and the length gap; the text's counts go to
   // countsOut unless it is null.
   std::int64_t countsLowerBound(std::string_view text, std::int64_t gap,
                                 std::array<std::uint64_t, 256>* countsOut = nullptr) const;
-  std::int64_t bandedDistance(std::string_view text, std::int64_t bound,
-                              const std::array<std::uint64_t, 256>& textCounts) const;
+  std::int64_t blockBandDistance(std::string_view text, std::int64_t bound,
+                                 const std::array<std::uint64_t, 256>& textCounts) const;
+  void fourAtOnceLong(const std::array<std::string_view, LANES>& texts, std::int64_t bound,
+                      std::array<std::int64_t, LANES>& distances, Steps steps) const;
 
   std::size_t length = 0;
   std::size_t blocks = 0;
   // Patterns up to 64 bytes: bit i of wordMasks[c] is set where pattern[i] == c.
   std::array<std::uint64_t, 256> wordMasks{};
-  // Longer patterns: the masks of byte c for block b are at
-  // blockMasks[slotOf[c] * blocks + b]; slot 0 is all zero, for bytes the
-  // pattern lacks, so only bytes that occur cost memory.
+  // Longer patterns: the masks of byte c, in the layout of BlockMasks, in
+  // slot slotOf[c]; slot 0 is all zero, for bytes the pattern lacks, so only
+  // bytes that occur cost memory.
   std::array<std::uint16_t, 256> slotOf{};
   std::vector<std::uint64_t> blockMasks;
   // The distinct bytes of the current pattern, to clear them on reassignment.
   std::vector<unsigned char> usedBytes;
-  // Longer patterns: the bytes themselves and how often each occurs, for
+  // Longer patterns: the bytes themselves, and how often each occurs, for
   // lower bounds from byte counts that spare all or part of the band.
-  std::string longPattern;
+  std::string bytes;
   std::array<std::uint64_t, 256> byteCounts{};
 };

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "blockMasks.h"
+
 // Which lanes compute: the widest the processor has, or the baseline of the
 // target even where wider ones exist (for tests and measurements).
 enum class LaneWidth { WIDEST, BASELINE };
@@ -25,9 +27,18 @@ bool widerLanesAvailable();
 void wideWordDistances(const std::uint64_t* wordMasks, std::int64_t n, const std::array<std::string_view, 4>& texts,
                        std::int64_t bound, std::array<std::int64_t, 4>& distances, LaneWidth width);
 
-// Patterns of more than 64 bytes, in blocks of 64 rows: the masks of byte c
-// for block b are at blockMasks[slotOf[c] * blockCount + b]. The same
+// Patterns of more than 64 bytes, n of them, in blocks of 64 rows. The same
 // contract, over the band of diagonals the bound allows.
-void wideBandedDistances(const std::uint64_t* blockMasks, const std::uint16_t* slotOf, std::int64_t blockCount,
-                         std::int64_t n, const std::array<std::string_view, 4>& texts, std::int64_t bound,
-                         std::array<std::int64_t, 4>& distances, LaneWidth width);
+void wideBandedDistances(const BlockMasks& masks, std::int64_t n, const std::array<std::string_view, 4>& texts,
+                         std::int64_t bound, std::array<std::int64_t, 4>& distances, LaneWidth width);
+
+// Patterns of more than 64 bytes, four texts stripped of the prefix and
+// suffix each shares with the pattern: rests[l] is what is left of text l,
+// after prefixes[l] bytes, deltas[l] the pattern's length less text l's. Each
+// band is computed in one word whose top row lies deltas[l] - endDepth
+// diagonals below the column, which bandFitsOneWord allows for every text.
+// The same contract.
+void wideNarrowBandDistances(const BlockMasks& masks, const std::array<std::string_view, 4>& rests,
+                             const std::array<std::int64_t, 4>& prefixes, const std::array<std::int64_t, 4>& deltas,
+                             std::int64_t endDepth, std::int64_t bound, std::array<std::int64_t, 4>& distances,
+                             LaneWidth width);

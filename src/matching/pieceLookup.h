@@ -1,5 +1,5 @@
-// The lookup by pigeonhole pieces: the limit + 1 pieces of a card name that
-// the planner chose are looked up in the piece index (referenceIndex.h), the
+// The lookup by pigeonhole pieces: the limit + 1 pieces of a card name chosen
+// by the gram tally (pieceChoice.h) are looked up in the piece index (referenceIndex.h), the
 // names holding one at a reachable position and of a reachable length are
 // the candidates, and those are verified in file order. Card names are looked
 // up in batches, the pieces of a batch ordered by bucket, so that each bucket

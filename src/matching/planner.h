@@ -68,10 +68,11 @@ class Planner {
   };
 
   // SCAN or PIECES for the offer, with the price of its scan.
-  // piecePostings() returns the postings of the pieces chosen for the name;
-  // it is called only when the pieces are weighed, which is never before the
-  // scans have cost about the tally's build. wantsCounts tells, for a SCAN,
-  // whether the gram counts could serve it (see countsPay).
+  // piecePostings() chooses the pieces of the name and returns their
+  // postings; it is called only when the pieces are weighed, which is never
+  // before the scans have cost about the tally's build. For a SCAN,
+  // wantsCounts tells whether the gram counts could serve it (see
+  // countsPay).
   template <typename PiecePostings>
   Plan choose(const Offer& offer, PiecePostings&& piecePostings);
 
@@ -191,8 +192,7 @@ Plan Planner::choose(const Offer& offer, PiecePostings&& piecePostings) {
 
 // Counting is taken where it costs less than half the scan and, judged on
 // the names of the bit length so far, leaves at most a third of the window
-// (at 100 to 300 bytes it leaves under 1%; at 1,000 bytes nearly all, and
-// such names go back to scans).
+// (bench/README.md tells how much it leaves on the sweep's lengths).
 template <typename TalliedPostings, typename CountedPostings>
 bool Planner::countsPay(const Offer& offer, Plan& plan, TalliedPostings&& talliedPostings,
                         CountedPostings&& countedPostings) {

@@ -65,7 +65,7 @@ class ReferenceTables {
   // Grams per name of the gram counts (GramCounts::meanGrams).
   double meanGrams() const { return gramsPerName; }
   // Bytes of all names, postings of the piece index and grams of the gram
-  // counts: what their builds cost.
+  // counts: what the planner prices their builds by.
   std::uint64_t totalBytes() const { return bytes; }
   // What the names take in memory: their bytes and a record each.
   std::uint64_t heldBytes() const { return bytes + referenceNames.size() * sizeof(std::size_t); }

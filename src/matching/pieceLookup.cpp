@@ -20,13 +20,13 @@ void PieceLookup::build(const ReferenceTables& tables) {
 }
 
 void PieceLookup::keep(std::uint32_t q, const std::vector<ReferenceIndex::Piece>& pieces, std::uint64_t postings) {
-  kept.push_back(Kept{q, keptPieces.size(), postings});
+  if (kept.size() <= q) kept.resize(q + 1);
+  kept[q] = Kept{keptPieces.size(), postings};
   keptPieces.insert(keptPieces.end(), pieces.begin(), pieces.end());
 }
 
 std::uint64_t PieceLookup::add(std::uint32_t q, const Query& query) {
-  const Kept& choice =
-      *std::lower_bound(kept.begin(), kept.end(), q, [](const Kept& k, std::uint32_t wanted) { return k.query < wanted; });
+  const Kept& choice = kept[q];
   const std::size_t pieceCount = static_cast<std::size_t>(query.limit) + 1;
   for (std::size_t p = choice.firstPiece; p < choice.firstPiece + pieceCount; ++p) {
     const ReferenceIndex::Piece& piece = keptPieces[p];

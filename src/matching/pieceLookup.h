@@ -23,7 +23,7 @@ class PieceLookup {
   void build(const ReferenceTables& tables);
 
   // Keeps the limit + 1 pieces chosen for queries[q] of the set of queries
-  // being answered, and their postings; q rises from call to call.
+  // being answered, and their postings.
   void keep(std::uint32_t q, const std::vector<ReferenceIndex::Piece>& pieces, std::uint64_t postings);
   // Forgets the pieces kept, for a new set of queries.
   void clearChoices() {
@@ -49,15 +49,14 @@ class PieceLookup {
   };
   void collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag);
 
-  // The pieces kept for query q: keptPieces from firstPiece on.
+  // The pieces kept for a query: keptPieces from firstPiece on.
   struct Kept {
-    std::uint32_t query;
     std::size_t firstPiece;
     std::uint64_t postings;
   };
 
   std::unique_ptr<ReferenceIndex> index;
-  std::vector<Kept> kept;  // by query
+  std::vector<Kept> kept;  // by position in the queries
   std::vector<ReferenceIndex::Piece> keptPieces;
   std::vector<std::uint32_t> batch;  // positions in the queries
   std::uint64_t batchPostings = 0;

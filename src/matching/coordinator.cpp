@@ -110,8 +110,7 @@ Query Coordinator::makeQuery(std::uint32_t q, std::string_view cardName) {
   if (options.force == Lookup::NONE) {
     query.plan = planner->choose(offer, [&] { return piecePostings = choosePieces(query); });
   } else {
-    query.plan.scanCost = pricing::scanCost(query.window, cardName.size(), static_cast<std::size_t>(query.limit));
-    query.plan.lookup = Lookup::SCAN;
+    query.plan = Planner::scanPlan(offer);
     if (options.force == Lookup::PIECES && offer.piecesFit) {
       piecePostings = choosePieces(query);
       pieceLookup.build(*tables);

@@ -75,6 +75,9 @@ class Planner {
   // countsPay).
   template <typename PiecePostings>
   Plan choose(const Offer& offer, PiecePostings&& piecePostings);
+  // A SCAN with the price of its scan, weighing nothing: the plan of a route
+  // that forces its lookup.
+  static Plan scanPlan(const Offer& offer);
 
   // Whether to build the piece index now, for a batch of names that chose
   // PIECES and whose scans would cost spared: once it is built, or the
@@ -163,9 +166,7 @@ template <typename PiecePostings>
 Plan Planner::choose(const Offer& offer, PiecePostings&& piecePostings) {
   const std::size_t n = offer.nameLength;
   const std::size_t k = static_cast<std::size_t>(offer.limit);
-  Plan plan;
-  plan.lookup = Lookup::SCAN;
-  plan.scanCost = pricing::scanCost(offer.window, n, k);
+  Plan plan = scanPlan(offer);
   if (offer.window <= costModel::SMALL_RANGE) return plan;
   // Were every gram in as many names as the mean gram: only lists of a few
   // distinct bytes have a mean gram in many names, and over a few letters

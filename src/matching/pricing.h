@@ -1,7 +1,9 @@
 // The planner's formulas: what the lookups count (names in reach, names a
 // scan tested and verified, postings of pieces and grams) turned into costs,
 // in the units of costModel.h, one formula each. The lookups report counts
-// and never call these; the planner (planner.h) does.
+// and price nothing; the planner (planner.h) calls these. The one figure a
+// lookup reads here is postingsInReach, by which the gram counts judge how
+// many of their counts a card name touches.
 // Pure: no I/O, no printing.
 #pragma once
 

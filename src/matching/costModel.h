@@ -138,6 +138,15 @@ inline constexpr std::ptrdiff_t PREFETCH_BYTES_AHEAD = 8;
 // are left to the kernel.
 inline constexpr std::int64_t FULL_BAND_LIMIT = 1024;
 
+// The distinct card names' table (distinctNames.h) keeps at least this many
+// slots per name, so that probe runs stay short; each slot takes 8 bytes.
+inline constexpr std::size_t DISTINCT_SLOTS_PER_NAME = 2;
+// A list of names over at most this many distinct bytes gives each byte a
+// signature class of its own (nameSignature.h), 64 / classes bits to count
+// it with (4 bits at 16 bytes); more bytes would have the 2 bits of the
+// general text's 32 classes.
+inline constexpr std::size_t SIGNATURE_OWN_CLASSES = 16;
+
 // --- Table sizes of the indexes: more buckets share fewer foreign grams but
 // take more memory and cache.
 

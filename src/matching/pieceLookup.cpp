@@ -20,7 +20,7 @@ void PieceLookup::build(const ReferenceTables& tables) {
 }
 
 void PieceLookup::keep(std::uint32_t q, const std::vector<ReferenceIndex::Piece>& pieces, std::uint64_t postings) {
-  if (kept.size() <= q) kept.resize(q + 1);
+  if (kept.size() <= q) kept.resize(std::max<std::size_t>(q + 1, 2 * kept.size()));
   kept[q] = Kept{keptPieces.size(), postings};
   keptPieces.insert(keptPieces.end(), pieces.begin(), pieces.end());
 }

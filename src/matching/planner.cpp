@@ -17,13 +17,6 @@ Planner::BuildCosts Planner::buildCosts(std::uint64_t bytes, std::uint64_t heldB
 Planner::Planner(BuildCosts buildCosts, GramFigures figures, Policy choices)
     : builds(buildCosts), gramFigures(figures), policy(choices) {}
 
-Plan Planner::scanPlan(const Offer& offer) {
-  Plan plan;
-  plan.lookup = Lookup::SCAN;
-  plan.scanCost = pricing::scanCost(offer.window, offer.nameLength, static_cast<std::size_t>(offer.limit));
-  return plan;
-}
-
 bool Planner::Weighing::due(bool always) {
   if (always || skips == 0) return true;
   --skips;

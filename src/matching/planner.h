@@ -77,7 +77,12 @@ class Planner {
   Plan choose(const Offer& offer, PiecePostings&& piecePostings);
   // A SCAN with the price of its scan, weighing nothing: the plan of a route
   // that forces its lookup.
-  static Plan scanPlan(const Offer& offer);
+  static Plan scanPlan(const Offer& offer) {
+    Plan plan;
+    plan.lookup = Lookup::SCAN;
+    plan.scanCost = pricing::scanCost(offer.window, offer.nameLength, static_cast<std::size_t>(offer.limit));
+    return plan;
+  }
 
   // Whether to build the piece index now, for a batch of names that chose
   // PIECES and whose scans would cost spared: once it is built, or the

@@ -20,6 +20,7 @@
 #include "matching/nameList.h"
 #include "matching/nameSignature.h"
 #include "matching/pieceChoice.h"
+#include "matching/pricing.h"
 #include "matching/referenceIndex.h"
 #include "matching/referenceTables.h"
 
@@ -77,13 +78,13 @@ int main() {
 
   const double grams = bestNanoseconds(static_cast<double>(tables.gramCount()), [&] {
     GramCounts built(names);
-    sink = built.countCost(card, 2);
+    sink = built.countedPostings(card, 2);
   });
   row("GRAM_COUNTS_BUILD_COST", costModel::GRAM_COUNTS_BUILD_COST, grams, "building the gram counts, per gram");
 
   const double tally = bestNanoseconds(static_cast<double>(tables.totalBytes()), [&] {
-    const PieceChoice built(names, tables.bigramNameLength());
-    sink = built.gramTally(card.data());
+    PieceChoice built(names, tables.bigramNameLength());
+    sink = built.countedPostings(card, 1);
   });
   row("TALLY_BUILD_COST", costModel::TALLY_BUILD_COST, tally, "building the gram tally, per byte of the list");
 
@@ -102,7 +103,7 @@ int main() {
       sink = static_cast<std::uint64_t>(total);
     });
     const std::string constant = "distanceCost(" + std::to_string(n) + ", " + std::to_string(k) + ")";
-    row(constant, static_cast<double>(costModel::distanceCost(n, k)), single, "one bounded distance, limit k");
+    row(constant, static_cast<double>(pricing::distanceCost(n, k)), single, "one bounded distance, limit k");
     if (!LevenshteinPattern::wideStepsSupported()) continue;
     const double wide = bestNanoseconds(static_cast<double>(texts.size()), [&] {
       std::int64_t total = 0;
@@ -117,7 +118,7 @@ int main() {
     });
     // The scan's model takes a quarter of a distance up to 64 bytes, and
     // the whole beyond (scannedPairCost).
-    const double perName = static_cast<double>(costModel::distanceCost(n, k)) / (n <= 64 ? 4 : 1);
+    const double perName = static_cast<double>(pricing::distanceCost(n, k)) / (n <= 64 ? 4 : 1);
     row("  four at once, per name", perName, wide, "the same with the wide steps, as the scan's model has it");
   }
   return 0;

@@ -1,18 +1,19 @@
 // Writes the matching decisions the I/O floor replays: bench-decide DECISIONS
 // in a directory holding "scrambled.txt" and "reference.txt" writes one line
 // per card, the position of the reference name that repairs it or -1. The
-// decisions come from the tool's matcher (NameMatcher), once per distinct
-// card name; the benchmark then checks that the floor's output is
+// decisions come from the tool's matcher (NameMatcher::answerInOrder, which
+// matches each distinct card name once); the benchmark then checks that the floor's output is
 // byte-identical to the tool's.
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "benchInputs.h"
 #include "cardLines.h"
+#include "matching/acceptance.h"
+#include "matching/nameList.h"
 #include "matching/nameMatcher.h"
 
 int main(int argc, char** argv) {
@@ -21,16 +22,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<std::string> referenceList = readReferenceNames("reference.txt");
-  NameMatcher matcher(referenceList, ACCEPTED_EDITS_PER_BYTE);
+  const NameList names(referenceList);
+  NameMatcher matcher(names, ACCEPTED_EDITS_PER_BYTE);
 
-  std::unordered_map<std::string, std::int64_t> decided;
+  std::vector<std::string> cardNames;
+  forEachLine(readWholeFile("scrambled.txt"),
+              [&](std::string_view line) { cardNames.push_back(parseCardLine(line).getName()); });
   std::string out;
-  forEachLine(readWholeFile("scrambled.txt"), [&](std::string_view line) {
-    const std::string name = parseCardLine(line).getName();
-    auto [entry, isNew] = decided.try_emplace(name, -1);
-    if (isNew) entry->second = matcher.firstPassing(name);
-    out += std::to_string(entry->second) + '\n';
-  });
+  matcher.answerInOrder(
+      cardNames.size(), [&](std::size_t i) { return std::string_view(cardNames[i]); },
+      [&](std::size_t, std::int64_t position) { out += std::to_string(position) + '\n'; });
   std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
   file << out;
   file.close();

@@ -1,4 +1,4 @@
-// Fuzzes NameMatcher against the plain first-fit walk, firstPassingPlain, on
+// Fuzzes the matcher's coordinator against the plain first-fit walk, firstPassingPlain, on
 // the tool's route (first names, then the planner's choice), on the same
 // route with every index built at once, weighing never paused and batches of
 // a few names, and with each lookup wherever it fits after the first names;
@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "fuzzCheck.h"
-#include "matching/nameMatcher.h"
+#include "matching/acceptance.h"
+#include "matching/coordinator.h"
+#include "matching/nameList.h"
 #include "plain/plainMatching.h"
 #include "smallAlphabet.h"
 
@@ -95,23 +97,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& cardName : cardNames) expected.push_back(firstPassingPlain(cardName, names, TOLERANCE));
   const std::vector<std::string_view> views(cardNames.begin(), cardNames.end());
 
-  NameMatcher::Options tool;
+  MatcherOptions tool;
   tool.wideSteps = input.ConsumeBool();
-  NameMatcher::Options eager = tool;
+  MatcherOptions eager = tool;
   eager.planner.buildAtOnce = true;
   eager.planner.keepWeighing = true;
   eager.piecesBatch = 8;
-  std::vector<NameMatcher::Options> routes{tool, eager};
+  std::vector<MatcherOptions> routes{tool, eager};
   for (const Lookup force : {Lookup::SCAN, Lookup::PIECES, Lookup::COUNTS}) {
     routes.push_back(eager);
     routes.back().force = force;
   }
-  for (const NameMatcher::Options& options : routes) {
+  const NameList list(names);
+  for (const MatcherOptions& options : routes) {
     // One matcher answers every card, as in a run: whatever it keeps between
     // questions must not leak from one card into the next.
-    NameMatcher oneByOne(names, TOLERANCE, options);
+    Coordinator oneByOne(list, TOLERANCE, options);
     for (std::size_t i = 0; i < cardNames.size(); ++i) FUZZ_CHECK(oneByOne.firstPassing(cardNames[i]) == expected[i]);
-    NameMatcher allAtOnce(names, TOLERANCE, options);
+    Coordinator allAtOnce(list, TOLERANCE, options);
     FUZZ_CHECK(allAtOnce.firstPassingEach(views) == expected);
   }
   return 0;

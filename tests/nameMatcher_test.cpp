@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "matching/acceptance.h"
+#include "matching/coordinator.h"
+#include "matching/nameList.h"
 #include "matching/nameMatcher.h"
 #include "plain/plainMatching.h"
 #include "testSupport.h"
@@ -18,9 +21,19 @@ namespace {
 
 const float TOLERANCE = ACCEPTED_EDITS_PER_BYTE;
 
+// The coordinator over its own copy of the reference names.
+struct OwnNames {
+  NameList list;
+};
+class OwnMatcher : private OwnNames, public Coordinator {
+ public:
+  OwnMatcher(const std::vector<std::string>& references, float maxShare, const MatcherOptions& choices)
+      : OwnNames{NameList(references)}, Coordinator(OwnNames::list, maxShare, choices) {}
+};
+
 struct Route {
   const char* what;
-  NameMatcher::Options options;
+  MatcherOptions options;
 };
 
 // The routes every matcher test takes. "eager" is the tool's route with the
@@ -28,16 +41,16 @@ struct Route {
 // names, so that small lists take the piece index, the gram counts and batch
 // splits as the tool does on large ones.
 std::vector<Route> routes() {
-  NameMatcher::Options tool;
+  MatcherOptions tool;
   tool.wideSteps = wideStepsInTests();
-  NameMatcher::Options eager = tool;
+  MatcherOptions eager = tool;
   eager.planner.buildAtOnce = true;
   eager.planner.keepWeighing = true;
   eager.piecesBatch = 64;
   std::vector<Route> all{{"the tool's route", tool}, {"eager", eager}};
   for (const auto& [what, lookup] : {std::pair{"scans only", Lookup::SCAN}, std::pair{"pieces wherever they fit",
                                      Lookup::PIECES}, std::pair{"gram counts wherever they fit", Lookup::COUNTS}}) {
-    NameMatcher::Options forced = eager;
+    MatcherOptions forced = eager;
     forced.force = lookup;
     all.push_back({what, forced});
   }
@@ -109,7 +122,7 @@ TEST(FirstPassing, TableOfCases) {
     EXPECT_EQ(c.expected, firstPassingPlain(c.cardName, c.references, TOLERANCE));
     for (const Route& route : routes()) {
       SCOPED_TRACE(route.what);
-      NameMatcher matcher(c.references, TOLERANCE, route.options);
+      OwnMatcher matcher(c.references, TOLERANCE, route.options);
       EXPECT_EQ(c.expected, matcher.firstPassing(c.cardName));
       EXPECT_EQ(std::vector<std::int64_t>{c.expected}, matcher.firstPassingEach({c.cardName}));
     }
@@ -153,7 +166,7 @@ TEST(NameMatcher, SmallListsAgreeWithThePlainWalk) {
     if (!references.empty() && random.below(3) == 0) {
       references.push_back(references[random.below(static_cast<std::uint32_t>(references.size()))]);
     }
-    NameMatcher matcher(references, TOLERANCE, routes()[0].options);
+    OwnMatcher matcher(references, TOLERANCE, routes()[0].options);
     for (int probe = 0; probe < 4; ++probe) {
       const std::string name =
           references.empty() || random.below(4) == 0
@@ -168,19 +181,19 @@ TEST(NameMatcher, SmallListsAgreeWithThePlainWalk) {
 
 // Every route, asked one name at a time (an index may be built part way
 // through), all names at once in chunks of several sizes, and through the
-// whole-list call, must give the plain walk's answers. eager is set to what
-// the eager route's matcher took, all names at once.
+// job's call, answerInOrder, must give the plain walk's answers. eager is set
+// to what the eager route's coordinator took, asked in chunks.
 void expectPlainAnswers(const std::vector<std::string>& references, const std::vector<std::string>& cardNames,
                         float tolerance, LookupsTaken& eager) {
   std::vector<std::int64_t> expected;
   for (const std::string& name : cardNames) expected.push_back(firstPassingPlain(name, references, tolerance));
   for (const Route& route : routes()) {
     SCOPED_TRACE(route.what);
-    NameMatcher oneByOne(references, tolerance, route.options);
+    OwnMatcher oneByOne(references, tolerance, route.options);
     for (std::size_t i = 0; i < cardNames.size(); ++i) {
       ASSERT_EQ(expected[i], oneByOne.firstPassing(cardNames[i])) << "name " << i << ": " << cardNames[i];
     }
-    NameMatcher allAtOnce(references, tolerance, route.options);
+    OwnMatcher allAtOnce(references, tolerance, route.options);
     EXPECT_TRUE(allAtOnce.firstPassingEach({}).empty());
     for (std::size_t first = 0, chunk = 1; first < cardNames.size(); first += chunk, chunk = chunk * 3 + 1) {
       const std::size_t last = std::min(cardNames.size(), first + chunk);
@@ -193,7 +206,8 @@ void expectPlainAnswers(const std::vector<std::string>& references, const std::v
       }
     }
     std::vector<std::int64_t> inOrder;
-    NameMatcher whole(references, tolerance, route.options);
+    const NameList list(references);
+    NameMatcher whole(list, tolerance, route.options);
     whole.answerInOrder(
         cardNames.size(), [&](std::size_t i) { return std::string_view(cardNames[i]); },
         [&](std::size_t i, std::int64_t position) {
@@ -201,7 +215,7 @@ void expectPlainAnswers(const std::vector<std::string>& references, const std::v
           inOrder.push_back(position);
         });
     EXPECT_EQ(expected, inOrder);
-    if (route.options.planner.buildAtOnce && route.options.force == Lookup::NONE) eager = whole.taken();
+    if (route.options.planner.buildAtOnce && route.options.force == Lookup::NONE) eager = allAtOnce.taken();
   }
 }
 

@@ -1,33 +1,36 @@
-// The planner on recorded costs: which lookup each must give, when each index
-// is built, and how weighing pauses after misses. Numbers only, no names.
+// The planner on counts: which lookup each offer must get, when each index is
+// built, how weighing pauses after misses, when signatures are sampled.
+// Numbers only, no names; the edges are worked out with the planner's own
+// formulas (pricing.h), so a case names the side of an edge it stands on.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "matching/acceptance.h"
+#include "matching/gramCounts.h"
 #include "matching/planner.h"
+#include "matching/pricing.h"
 
 namespace {
 
 using costModel::SMALL_RANGE;
 using costModel::WEIGHING_TRIAL;
 
-Planner::Offer offer(std::size_t nameLength, std::size_t window, std::uint64_t scanCost, bool piecesFit,
-                     bool countsFit) {
+// A card name of nameLength bytes at the tool's limit, with window names in
+// reach.
+Planner::Offer offer(std::size_t nameLength, std::size_t window, bool piecesFit, bool countsFit) {
   Planner::Offer o;
   o.nameLength = nameLength;
+  o.limit = largestAcceptedDistance(nameLength);
   o.window = window;
-  o.scanCost = scanCost;
   o.piecesFit = piecesFit;
   o.countsFit = countsFit;
+  if (countsFit) o.countedGrams = GramCounts::countedGrams(nameLength, o.limit);
   return o;
 }
 
-// The offer with what its lookups would cost were every gram as common as
-// the mean gram.
-Planner::Offer withMeans(Planner::Offer o, std::uint64_t piecePostings, std::uint64_t countCost) {
-  o.meanPiecePostings = piecePostings;
-  o.meanCountCost = countCost;
-  return o;
+std::uint64_t scanOf(const Planner::Offer& o) {
+  return pricing::scanCost(o.window, o.nameLength, static_cast<std::size_t>(o.limit));
 }
 
 Planner::BuildCosts builds(std::uint64_t tally, std::uint64_t index, std::uint64_t gramCounts) {
@@ -38,42 +41,68 @@ Planner::BuildCosts builds(std::uint64_t tally, std::uint64_t index, std::uint64
   return b;
 }
 
-TEST(Planner, ChoosesByRecordedCosts) {
+Planner::GramFigures figures(double meanGrams, std::uint64_t perPossibleGram) {
+  Planner::GramFigures f;
+  f.meanGrams = meanGrams;
+  f.perPossibleGram = perPossibleGram;
+  return f;
+}
+
+// The grams per possible gram at which counting a name's grams costs half
+// its scan, at one gram position per name: below, counting may pay.
+std::uint64_t halfScanPerGram(const Planner::Offer& o) {
+  return (scanOf(o) + 2 * o.countedGrams - 1) / (2 * o.countedGrams);
+}
+
+TEST(Planner, ChoosesByCounts) {
+  // 12 bytes, limit 3: the pieces at the mean gram's postings are 4 x the
+  // grams per possible gram. 100 bytes: the pieces do not fit.
+  const Planner::Offer longName = offer(100, 1000, false, true);
+  const std::uint64_t edge = halfScanPerGram(longName);
   const struct {
     const char* what;
     Planner::Offer offer;
-    std::uint64_t pieceCost;
+    Planner::GramFigures figures;
+    std::uint64_t piecePostings;
     Lookup lookup;
     bool wantsCounts;
     bool weighed;
   } cases[] = {
-      {"a small window is scanned unweighed", offer(12, SMALL_RANGE, 1000, true, true), 1, Lookup::SCAN, false, false},
-      {"pieces with fewer postings than the window", offer(12, 1000, 9000, true, false), 999, Lookup::PIECES, false,
-       true},
-      {"pieces with as many postings as the window", offer(12, 1000, 9000, true, false), 1000, Lookup::PIECES, false,
-       true},
-      {"pieces with more postings than the window", offer(12, 1000, 9000, true, false), 1001, Lookup::SCAN, false,
-       true},
-      {"pieces that lose leave the gram counts to decide", offer(40, 1000, 9000, true, true), 5000, Lookup::SCAN,
-       true, true},
-      {"a name the pieces do not fit is not weighed for them", offer(100, 1000, 90000, false, true), 1, Lookup::SCAN,
+      {"a small window is scanned unweighed", offer(12, SMALL_RANGE, true, true), figures(1, 0), 1, Lookup::SCAN,
+       false, false},
+      {"pieces with fewer postings than the window", offer(12, 1000, true, false), figures(1, 0), 999,
+       Lookup::PIECES, false, true},
+      {"pieces with as many postings as the window", offer(12, 1000, true, false), figures(1, 0), 1000,
+       Lookup::PIECES, false, true},
+      {"pieces with more postings than the window", offer(12, 1000, true, false), figures(1, 0), 1001, Lookup::SCAN,
+       false, true},
+      {"pieces that lose leave the gram counts to decide", offer(40, 1000, true, true), figures(1, 0), 5000,
+       Lookup::SCAN, true, true},
+      {"a name the pieces do not fit is not weighed for them", offer(100, 1000, false, true), figures(1, 0), 1,
+       Lookup::SCAN, true, false},
+      {"nothing fits", offer(100, 1000, false, false), figures(1, 0), 1, Lookup::SCAN, false, false},
+      {"pieces with the mean gram's postings over the window are not weighed", offer(12, 1000, true, false),
+       figures(1, 251), 1, Lookup::SCAN, false, false},
+      {"pieces with the mean gram's postings within the window are weighed", offer(12, 1000, true, false),
+       figures(1, 250), 1, Lookup::PIECES, false, true},
+      {"counting at the mean gram's postings for half the scan is not wanted", longName, figures(1, edge), 1,
+       Lookup::SCAN, false, false},
+      {"counting at the mean gram's postings for less is wanted", longName, figures(1, edge - 1), 1, Lookup::SCAN,
        true, false},
-      {"nothing fits", offer(100, 1000, 90000, false, false), 1, Lookup::SCAN, false, false},
-      {"pieces with the mean gram's postings over the window are not weighed",
-       withMeans(offer(12, 1000, 9000, true, true), 1001, 4499), 1, Lookup::SCAN, true, false},
-      {"pieces with the mean gram's postings within the window are weighed",
-       withMeans(offer(12, 1000, 9000, true, false), 1000, 0), 1, Lookup::PIECES, false, true},
-      {"counting at the mean gram's postings for half the scan is not wanted",
-       withMeans(offer(40, 1000, 9000, true, true), 999, 4500), 5000, Lookup::SCAN, false, true},
+      {"a gram meets only the postings within the limit of its position", longName,
+       figures(2.0 * static_cast<double>(2 * longName.limit + 1), 2 * edge - 2), 1, Lookup::SCAN, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Planner planner(builds(0, 0, 0), Planner::Policy());
+    Planner planner(builds(0, 0, 0), c.figures, Planner::Policy());
     bool weighed = false;
-    bool wantsCounts = true;
-    const Lookup lookup = planner.choose(c.offer, [&] { weighed = true; return c.pieceCost; }, wantsCounts);
-    EXPECT_EQ(c.lookup, lookup);
-    EXPECT_EQ(c.wantsCounts, wantsCounts);
+    const Plan plan = planner.choose(c.offer, [&] {
+      weighed = true;
+      return c.piecePostings;
+    });
+    EXPECT_EQ(c.lookup, plan.lookup);
+    EXPECT_EQ(scanOf(c.offer), plan.scanCost);
+    EXPECT_EQ(c.wantsCounts, plan.wantsCounts);
     EXPECT_EQ(c.weighed, weighed);
   }
 }
@@ -82,36 +111,40 @@ TEST(Planner, ChoosesByRecordedCosts) {
 // the index is built once the scans it would spare reach its build cost;
 // building at once skips both waits.
 TEST(Planner, BuildsOnceTheScansHaveCostAsMuch) {
-  const Planner::Offer big = offer(12, 1000, 400, true, false);
+  const Planner::Offer big = offer(12, 1000, true, false);
+  const std::uint64_t scan = scanOf(big);
+  const std::uint64_t build = 2 * scan + scan / 2;
+  auto onePosting = [] { return std::uint64_t{1}; };
   for (const bool atOnce : {false, true}) {
     SCOPED_TRACE(atOnce ? "at once" : "by cost");
     Planner::Policy policy;
     policy.buildAtOnce = atOnce;
-    Planner planner(builds(1000, 1000, Planner::NEVER), policy);
-    bool wants = false;
-    auto pieceCost = [] { return std::uint64_t{1}; };
-    EXPECT_EQ(atOnce ? Lookup::PIECES : Lookup::SCAN, planner.choose(big, pieceCost, wants));  // 400 of 1000
-    EXPECT_EQ(atOnce ? Lookup::PIECES : Lookup::SCAN, planner.choose(big, pieceCost, wants));  // 800
-    EXPECT_EQ(Lookup::PIECES, planner.choose(big, pieceCost, wants));                          // 1200
-    EXPECT_EQ(atOnce, planner.indexPays(999));
+    Planner planner(builds(build, build, Planner::NEVER), figures(1, 0), policy);
+    EXPECT_EQ(atOnce ? Lookup::PIECES : Lookup::SCAN, planner.choose(big, onePosting).lookup);  // 1 scan of 2.5
+    EXPECT_EQ(atOnce ? Lookup::PIECES : Lookup::SCAN, planner.choose(big, onePosting).lookup);  // 2
+    EXPECT_EQ(Lookup::PIECES, planner.choose(big, onePosting).lookup);                          // 3
+    EXPECT_EQ(atOnce, planner.indexPays(build - 1));
     EXPECT_TRUE(planner.indexPays(1));
     EXPECT_TRUE(planner.indexBuilt());
   }
   // Nor do the scans of names whose lookups could not pay at the mean
   // gram's postings count towards the tally: the tally is never built for
-  // them.
-  Planner planner(builds(1000, 0, Planner::NEVER), Planner::Policy());
-  bool wants = false;
+  // them. At 100 grams per possible gram the pieces of a 12-byte name meet
+  // 400 postings, more than a window of 300 names.
+  Planner planner(builds(build, 0, Planner::NEVER), figures(1, 100), Planner::Policy());
   int weighed = 0;
-  auto pieceCost = [&] { ++weighed; return std::uint64_t{1}; };
-  const Planner::Offer common = withMeans(offer(12, 1000, 5000, true, true), 1001, 2500);
-  EXPECT_EQ(Lookup::SCAN, planner.choose(common, pieceCost, wants));
-  EXPECT_EQ(Lookup::SCAN, planner.choose(big, pieceCost, wants));  // 400 of 1000
-  planner.choose(big, pieceCost, wants);                           // 800
+  auto counted = [&] {
+    ++weighed;
+    return std::uint64_t{1};
+  };
+  const Planner::Offer common = offer(12, 300, true, false);
+  EXPECT_EQ(Lookup::SCAN, planner.choose(common, counted).lookup);
+  EXPECT_EQ(Lookup::SCAN, planner.choose(big, counted).lookup);  // 1 scan of 2.5
+  planner.choose(big, counted);                                   // 2
   EXPECT_EQ(0, weighed);
-  EXPECT_EQ(Lookup::PIECES, planner.choose(big, pieceCost, wants));  // 1200
+  EXPECT_EQ(Lookup::PIECES, planner.choose(big, counted).lookup);  // 3
   EXPECT_EQ(1, weighed);
-  Planner never(builds(0, Planner::NEVER, Planner::NEVER), Planner::Policy());
+  Planner never(builds(0, Planner::NEVER, Planner::NEVER), figures(1, 0), Planner::Policy());
   EXPECT_FALSE(never.indexPays(std::uint64_t{1} << 60));
 }
 
@@ -122,16 +155,16 @@ TEST(Planner, WeighingPausesAfterMissesInARow) {
     SCOPED_TRACE(keep ? "keep weighing" : "pause");
     Planner::Policy policy;
     policy.keepWeighing = keep;
-    Planner planner(builds(0, 0, 0), policy);
-    bool wants = false;
+    Planner planner(builds(0, 0, 0), figures(1, 0), policy);
     std::uint64_t weighings = 0;
-    auto losing = [&] { ++weighings; return std::uint64_t{1} << 40; };
-    for (std::uint64_t i = 0; i < WEIGHING_TRIAL + 10; ++i) {
-      planner.choose(offer(12, 100, 900, true, false), losing, wants);
-    }
+    auto losing = [&] {
+      ++weighings;
+      return std::uint64_t{1} << 40;
+    };
+    for (std::uint64_t i = 0; i < WEIGHING_TRIAL + 10; ++i) planner.choose(offer(12, 100, true, false), losing);
     EXPECT_EQ(keep ? WEIGHING_TRIAL + 10 : WEIGHING_TRIAL, weighings);
     weighings = 0;
-    planner.choose(offer(40, 100, 900, true, false), losing, wants);
+    planner.choose(offer(40, 100, true, false), losing);
     EXPECT_EQ(1u, weighings);
   }
 }
@@ -140,34 +173,75 @@ TEST(Planner, WeighingPausesAfterMissesInARow) {
 // scans of the names that wanted them cost as much, then kept for a bit
 // length only while they leave at most a third of the window.
 TEST(Planner, GramCountsPayWhileTheyPrune) {
-  const Planner::Offer name = offer(100, 300, 10000, false, true);
-  Planner planner(builds(0, 0, 5000), Planner::Policy());
-  bool wants = true;
+  const Planner::Offer name = offer(100, 300, false, true);
+  const std::size_t k = static_cast<std::size_t>(name.limit);
+  // At one gram position per name every posting is met: the postings are
+  // the cost.
+  const std::uint64_t half = scanOf(name) / 2;
+  const std::uint64_t build = pricing::scanWork(0, 10, name.nameLength, k);
+  Planner planner(builds(0, 0, build), figures(1, 0), Planner::Policy());
+  auto cheap = [&] { return half - 1; };
   int counted = 0;
-  auto cheap = [] { return std::uint64_t{4999}; };
-  auto countCost = [&] { ++counted; return std::uint64_t{4999}; };
-  EXPECT_FALSE(planner.countsPay(name, wants, [] { return std::uint64_t{5000}; }, countCost));
-  EXPECT_FALSE(wants);  // counting would cost half the scan: not wanted
-  wants = true;
-  EXPECT_FALSE(planner.countsPay(name, wants, cheap, countCost));
-  EXPECT_TRUE(wants);  // wanted, but their build waits for the scans
+  auto countedPostings = [&] {
+    ++counted;
+    return half - 1;
+  };
+  Plan plan{Lookup::SCAN, scanOf(name), true};
+  EXPECT_FALSE(planner.countsPay(name, plan, [&] { return half; }, countedPostings));
+  EXPECT_FALSE(plan.wantsCounts);  // counting would cost half the scan: not wanted
+  plan.wantsCounts = true;
+  EXPECT_FALSE(planner.countsPay(name, plan, cheap, countedPostings));
+  EXPECT_TRUE(plan.wantsCounts);  // wanted, but their build waits for the scans
   EXPECT_EQ(0, counted);
-  planner.noteScanned(5000);
-  EXPECT_TRUE(planner.countsPay(name, wants, cheap, countCost));
+  ScanCounts scanned;
+  scanned.verified = 9;
+  planner.noteScan(name, plan, scanned);
+  EXPECT_FALSE(planner.countsPay(name, plan, cheap, countedPostings));
+  scanned.verified = 1;
+  planner.noteScan(name, plan, scanned);
+  EXPECT_TRUE(planner.countsPay(name, plan, cheap, countedPostings));
   EXPECT_TRUE(planner.countsBuilt());
   EXPECT_EQ(1, counted);
   // Leaving half of each window: paid while on trial, then no more.
   for (std::uint64_t i = 0; i < costModel::COUNTS_TRIAL; ++i) {
-    wants = true;
-    EXPECT_TRUE(planner.countsPay(name, wants, cheap, countCost));
+    plan.wantsCounts = true;
+    EXPECT_TRUE(planner.countsPay(name, plan, cheap, countedPostings));
     planner.noteCounted(name.nameLength, name.window, name.window / 2);
   }
-  wants = true;
-  EXPECT_FALSE(planner.countsPay(name, wants, cheap, countCost));
+  plan.wantsCounts = true;
+  EXPECT_FALSE(planner.countsPay(name, plan, cheap, countedPostings));
   // Names of another bit length have a record of their own.
-  const Planner::Offer longer = offer(300, 300, 10000, false, true);
-  wants = true;
-  EXPECT_TRUE(planner.countsPay(longer, wants, cheap, countCost));
+  const Planner::Offer longer = offer(300, 300, false, true);
+  Plan longerPlan{Lookup::SCAN, scanOf(longer), true};
+  EXPECT_TRUE(planner.countsPay(longer, longerPlan, cheap, countedPostings));
+}
+
+// Signatures are tested on every name while on trial, then while the
+// rejections spare at least what the tests cost, which four distances at
+// once halve; each bit length keeps its own record.
+TEST(Planner, SamplesSignaturesThatRarelyRuleOut) {
+  const Planner::Offer name = offer(12, 1000, false, false);
+  const std::size_t k = static_cast<std::size_t>(name.limit);
+  const Plan plan{Lookup::SCAN, scanOf(name), false};
+  for (const bool fourAtOnce : {false, true}) {
+    SCOPED_TRACE(fourAtOnce ? "four at once" : "one by one");
+    const std::uint64_t saving = pricing::signatureSaving(name.nameLength, k, fourAtOnce);
+    const std::uint64_t tests = costModel::SIGNATURE_TRIAL;
+    const std::uint64_t paying = (tests * costModel::SIGNATURE_COST + saving - 1) / saving;
+    for (const std::uint64_t rejections : {paying, paying - 1}) {
+      Planner planner(builds(0, 0, 0), figures(1, 0), Planner::Policy());
+      ScanCounts scanned;
+      scanned.tests = tests - 1;
+      scanned.rejections = 0;
+      planner.noteScan(name, plan, scanned);
+      EXPECT_TRUE(planner.testsEverySignature(name.nameLength, name.limit, fourAtOnce));  // on trial
+      scanned.tests = 1;
+      scanned.rejections = rejections;
+      planner.noteScan(name, plan, scanned);
+      EXPECT_EQ(rejections == paying, planner.testsEverySignature(name.nameLength, name.limit, fourAtOnce));
+      EXPECT_TRUE(planner.testsEverySignature(40, largestAcceptedDistance(40), fourAtOnce));
+    }
+  }
 }
 
 }  // namespace

@@ -1,24 +1,22 @@
-// The cost model the planner (planner.h) chooses lookups by: what each step
-// of a lookup costs, in about nanoseconds, and the thresholds that turn those
-// costs into choices. The unit costs come from timings on the benchmark
-// workloads (bench/run.sh); `bench-costs` (bench/costs.cpp) times them again
-// on the machine at hand and prints them beside these values. On the
-// benchmark machine (AMD EPYC, 15 cores, AVX2) it measured, on 2026-12-21:
-// a signature test 3.4, the index 34 per posting, the gram counts 27 per
-// gram, the tally 2.4 per byte, a distance 15 to 150 up to 64 bytes and
-// 800 to 7,100 from 100 to 1,000 bytes. What the planner needs is their
-// ratios, which hold better than the figures. Only speed depends on them:
-// every choice gives the same answers.
+// Every tuning figure of the matcher, each a named constant with what it
+// trades: the unit costs the planner (planner.h) prices lookups with, in
+// about nanoseconds, the thresholds of its choices, and the sizes the lookups
+// and indexes are tuned by. pricing.h turns what the lookups count into costs
+// with these. `bench-costs` (bench/costs.cpp) times the unit costs on the
+// machine at hand and prints them beside these values; bench/README.md keeps
+// what it measured. Only speed depends on any of them: every value gives the
+// same answers.
 // Pure: no I/O, no printing.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 namespace costModel {
 
-// Unit costs, in about nanoseconds.
+// --- Unit costs, in about nanoseconds. What the planner needs is their
+// ratios, which hold better across machines than the figures.
+
 // One name-signature test (nameSignature.h) while scanning: a few bit
 // operations on two 64-bit words.
 inline constexpr std::uint64_t SIGNATURE_COST = 2;
@@ -30,39 +28,26 @@ inline constexpr std::uint64_t GRAM_COUNTS_BUILD_COST = 15;
 // The same once the names no longer fit in the cache, CACHED_NAME_BYTES of
 // names as held in memory (their bytes and each name's record): the build
 // reads every name once per gram position, and each read then misses the
-// cache. Timed on names-1m (bench/run.sh: a million names of 17 bytes, 48 MB
-// with their strings), where the build took about 170 ns a gram, 2.5 s and
-// 17% of the run, and the counts did not win that back.
+// cache (names-1m, bench/README.md).
 inline constexpr std::uint64_t GRAM_COUNTS_UNCACHED_BUILD_COST = 150;
 inline constexpr std::uint64_t CACHED_NAME_BYTES = 8 << 20;
 // Building the gram tally (pieceChoice.h), per byte of the reference list: a
 // hash and a saturating count.
 inline constexpr std::uint64_t TALLY_BUILD_COST = 6;
+// Counting one posting of the gram counts: a read and an increment.
+inline constexpr std::uint64_t COUNTED_POSTING_COST = 1;
+// Setting up one bounded distance, whatever its length.
+inline constexpr std::uint64_t DISTANCE_CALL_COST = 16;
 
-// One bounded distance between a card name of n bytes and a name, limit k:
-// one machine word per text byte up to 64 bytes (16 ns of setting up the
-// call), a band of 64-row blocks beyond, at most (k + 1) / 32 + 2 blocks wide.
-inline std::uint64_t distanceCost(std::size_t n, std::size_t k) {
-  if (n <= 64) return 16 + n;
-  const std::uint64_t blocks = (n + 63) / 64;
-  return 16 + n * std::min<std::uint64_t>(blocks, (k + 1) / 32 + 2);
-}
+// --- Thresholds of the planner's choices.
 
-// What a name of the window costs a scan: up to 64 bytes the signature rules
-// out most names before any distance, and the distances that remain are
-// computed four at a time, whence a quarter.
-inline std::uint64_t scannedPairCost(std::size_t n, std::size_t k) {
-  return n <= 64 ? SIGNATURE_COST + distanceCost(n, k) / 4 : distanceCost(n, k);
-}
-
-// Thresholds of the choices.
 // A card name is first tried against this many names at the top of the list,
 // in file order, before any table of the whole list is built: lists of near
-// copies and tiny alphabets end there (the near-duplicates and alphabet-2
-// workloads), at the price of at most eight distances for the others.
+// copies and tiny alphabets end there, at the price of at most this many
+// distances for the others.
 inline constexpr std::size_t FIRST_NAMES = 8;
-// A window of at most this many names is scanned: cheaper than any lookup,
-// by the timings on the benchmark workloads.
+// A window of at most this many names is scanned unweighed: cheaper than
+// weighing any lookup.
 inline constexpr std::size_t SMALL_RANGE = 32;
 // Misses in a row after which weighing a lookup is skipped for a while: a
 // weighing costs about three distances of a short name and a lookup spares a
@@ -78,24 +63,48 @@ inline constexpr std::uint64_t SIGNATURE_TRIAL = 4096;
 inline constexpr std::uint64_t SIGNATURE_SAMPLE = 16;
 // Gram counts are kept for card names of a bit length only while they leave
 // at most a third (COUNTS_SHARE) of the names in reach to verify, judged
-// after COUNTS_TRIAL such names: below that share, verifying the survivors
+// after COUNTS_TRIAL such names: beyond that share, verifying the survivors
 // costs more than the counting spares.
 inline constexpr std::uint64_t COUNTS_TRIAL = 16;
 inline constexpr std::uint64_t COUNTS_SHARE = 3;
 // Counting grams is taken only where it costs less than half the scan: its
-// estimate leaves out verifying the candidates it leaves.
+// price leaves out verifying the candidates it leaves.
 inline constexpr std::uint64_t COUNTS_SPEEDUP = 2;
+// The learned figures are kept per bit length of the card name (1, 2-3,
+// 4-7, ... bytes): names of about one length behave alike.
+inline constexpr std::size_t BIT_LENGTHS = 64;
+inline std::size_t bitLength(std::size_t n) {
+  std::size_t bits = 0;
+  for (; n > 0; n >>= 1) ++bits;
+  return bits;
+}
+
+// --- Sizes the lookups work in.
+
+// answerInOrder matches the card names a chunk at a time and gives a chunk's
+// answers before it matches the next: a chunk ends after this many cards or
+// this many bytes of new names, so that long names, which take longest, still
+// show progress, while a chunk stays large enough for the piece lookups to
+// read each bucket once for many names.
+inline constexpr std::size_t CHUNK_CARDS = 16384;
+inline constexpr std::size_t CHUNK_NAME_BYTES = 1 << 20;
 // The candidates of the card names looked up together take 16 bytes each: a
-// batch ends when their estimate reaches this, which bounds the memory
-// whatever the number of cards (32 MB).
+// batch of piece lookups ends when their postings reach this, which bounds
+// the memory whatever the number of cards (32 MB).
 inline constexpr std::uint64_t PIECES_BATCH = 1 << 21;
 // With at least this many candidates per card name in a batch of piece
-// lookups, sorting the whole batch by card name and position in three or
-// four radix passes costs less than a comparison sort of each card name's
-// candidates: there a sort takes about log2(64) = 6 mostly mispredicted
-// comparisons per candidate. On names-1m (a million names) it saved 7% of
-// the run's cycles; lists of 30,000 names seldom reach it.
+// lookups, one radix sort of the whole batch by card name and position costs
+// less than a comparison sort of each card name's candidates, whose
+// comparisons are mostly mispredicted.
 inline constexpr std::uint64_t WHOLE_SORT_CANDIDATES = 64;
+// Bits of a digit of the radix sort (countingSort.h): 2^11 counters stay in
+// the first-level cache, and keys below 2^33 take at most three passes.
+inline constexpr int RADIX_DIGIT_BITS = 11;
+// The reference names are ordered by length with a counting sort where its
+// table, one count per length up to the longest, is at most this many per
+// name and COUNTING_SORT_SPARE_KEYS more: then it costs less than comparing.
+inline constexpr std::size_t COUNTING_SORT_KEYS_PER_NAME = 4;
+inline constexpr std::size_t COUNTING_SORT_SPARE_KEYS = 256;
 // With at least three quarters of the list in reach of a card name's length,
 // the scan walks the list in file order, skipping the other lengths, instead
 // of length by length: it then walks no name more than needed.
@@ -104,18 +113,63 @@ inline constexpr std::size_t FILE_ORDER_SHARE_DENOMINATOR = 4;
 // The blocks of the length-by-length walk skip the other lengths without a
 // look but verify up to twice as many names, which pays only where four
 // distances are computed at once. One at a time a distance costs twenty or
-// more length checks, so file order pays from an eighth of the list on: on
-// alphabet-2 a build without the wide steps computed 359,846 distances with
-// the three quarters above, 310,149 with an eighth (the plain loop 310,698).
+// more length checks, so file order pays from an eighth of the list on
+// (alphabet-2 without the wide steps, bench/README.md).
 inline constexpr std::size_t FILE_ORDER_SHARE_ONE_BY_ONE_NUMERATOR = 1;
 inline constexpr std::size_t FILE_ORDER_SHARE_ONE_BY_ONE_DENOMINATOR = 8;
+// Positions in the first block of the length-by-length walk; each next block
+// is twice as long. Small, so that a name passed near the top of the list is
+// found after few names; the doubling keeps the blocks few.
+inline constexpr std::size_t FIRST_SCAN_BLOCK = 16;
+// The gram counts are cleared whole after a card name whose counting meets
+// at least a quarter of the names' counts, else count by count: a whole
+// clear writes every count, a count by count one notes each touched count.
+inline constexpr std::uint64_t COUNTS_CLEAR_ALL_SHARE = 4;
+// Where the candidates lie all over memory (a list of more than
+// CACHED_NAME_BYTES), the verifier asks for a candidate's signature and
+// start this many candidates ahead, and for its bytes this many: far enough
+// for the fetch to arrive, near enough to stay in cache.
+inline constexpr std::ptrdiff_t PREFETCH_STARTS_AHEAD = 16;
+inline constexpr std::ptrdiff_t PREFETCH_BYTES_AHEAD = 8;
+// Up to a limit of this many edits the walks ask the kernels for the full
+// band of the limit at once, as nearly every name they verify is beyond it;
+// past it a close pair (an edited copy of a long name) costs far less in the
+// narrow bands that settle it than in the full band, and the narrow tries
+// are left to the kernel.
+inline constexpr std::int64_t FULL_BAND_LIMIT = 1024;
 
-// The learned figures are kept per bit length of the card name (1, 2-3,
-// 4-7, ... bytes): names of about one length behave alike.
-inline constexpr std::size_t BIT_LENGTHS = 64;
-inline std::size_t bitLength(std::size_t n) {
-  std::size_t bits = 0;
-  for (; n > 0; n >>= 1) ++bits;
+// The distinct card names' table (distinctNames.h) keeps at least this many
+// slots per name, so that probe runs stay short; each slot takes 8 bytes.
+inline constexpr std::size_t DISTINCT_SLOTS_PER_NAME = 2;
+// A list of names over at most this many distinct bytes gives each byte a
+// signature class of its own (nameSignature.h), 64 / classes bits to count
+// it with (4 bits at 16 bytes); more bytes would have the 2 bits of the
+// general text's 32 classes.
+inline constexpr std::size_t SIGNATURE_OWN_CLASSES = 16;
+
+// --- Table sizes of the indexes: more buckets share fewer foreign grams but
+// take more memory and cache.
+
+// Tables have at least 2^LEAST_BUCKET_BITS slots.
+inline constexpr int LEAST_BUCKET_BITS = 10;
+// The piece index: a bucket per eight postings, up to 2^24 buckets. Most
+// grams recur in many names, so most grams still get a bucket of their own.
+inline constexpr std::uint64_t INDEX_POSTINGS_PER_BUCKET = 8;
+inline constexpr int INDEX_MOST_BUCKET_BITS = 24;
+// The gram counts: a bucket per 32 postings, up to 2^20 buckets. The common
+// grams of real text still get a bucket of their own, and the bucket table
+// stays small.
+inline constexpr std::uint64_t GRAM_COUNTS_POSTINGS_PER_BUCKET = 32;
+inline constexpr int GRAM_COUNTS_MOST_BUCKET_BITS = 20;
+// The gram tally (pieceChoice.h): 2^16 saturating counts, 128 KB, small
+// enough to stay in cache while pieces are chosen, large enough that few
+// grams of a list share a count.
+inline constexpr int TALLY_BITS = 16;
+
+// Bits of a table of at least entries slots, from LEAST_BUCKET_BITS to most.
+inline int bucketBitsFor(std::uint64_t entries, int most) {
+  int bits = LEAST_BUCKET_BITS;
+  while (bits < most && (std::uint64_t{1} << bits) < entries) ++bits;
   return bits;
 }
 

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "costModel.h"
+
 // items sorted by key(item), a number below keys, items of equal key keeping
 // their order.
 template <typename Item, typename Key>
@@ -19,15 +21,15 @@ std::vector<Item> countingSort(const std::vector<Item>& items, std::size_t keys,
   return sorted;
 }
 
-// Stable sort of items by key(item), a number below keys, a digit of 11
-// bits at a time, with spare and counts as scratch space the caller keeps:
+// Stable sort of items by key(item), a number below keys, a digit of
+// RADIX_DIGIT_BITS at a time, with spare and counts as scratch space the caller keeps:
 // unlike countingSort, neither a counter per key nor a new buffer is paid
 // for on each call, which matters where keys are the index's buckets and
 // the calls one per batch.
 template <typename Item, typename Key>
 void radixSortByKey(std::vector<Item>& items, std::size_t keys, Key key, std::vector<Item>& spare,
                     std::vector<std::size_t>& counts) {
-  const int DIGIT_BITS = 11;
+  const int DIGIT_BITS = costModel::RADIX_DIGIT_BITS;
   const std::size_t largest = keys > 0 ? keys - 1 : 0;
   spare.resize(items.size());
   for (int shift = 0; shift == 0 || (largest >> shift) != 0; shift += DIGIT_BITS) {

@@ -22,8 +22,9 @@ class CountsLookup {
   bool built() const { return counts != nullptr; }
   void build(const NameList& names);
 
-  // About how many postings counting the query's grams reads.
-  std::uint64_t countCost(const Query& query);
+  // The postings of the grams counting would count for the query
+  // (GramCounts::countedPostings).
+  std::uint64_t countedPostings(const Query& query);
 
   // The first name at or after query.tried within query.limit, or -1; the
   // number of candidates counting left is then lastCandidates().

@@ -2,13 +2,14 @@
 
 #include <functional>
 
+#include "costModel.h"
+
 std::pair<std::size_t, bool> DistinctNames::insert(std::string_view name) {
   if (names.size() >= EMPTY) {
     names.push_back(name);
     return {names.size() - 1, true};
   }
-  // At most half full, so probe runs stay short.
-  if (2 * (names.size() + 1) > slots.size()) grow();
+  if (costModel::DISTINCT_SLOTS_PER_NAME * (names.size() + 1) > slots.size()) grow();
   const std::uint64_t fullHash = std::hash<std::string_view>{}(name);
   const std::uint32_t hash = static_cast<std::uint32_t>(fullHash ^ (fullHash >> 32));
   const std::size_t mask = slots.size() - 1;

@@ -4,29 +4,38 @@
 #include <limits>
 #include <type_traits>
 
+#include "costModel.h"
+#include "grams.h"
+#include "pricing.h"
+
 namespace {
 
-const std::size_t GRAM = 3;
+const std::size_t GRAM = grams::TRIGRAM;
 const std::uint32_t NO_POSITION = std::numeric_limits<std::uint32_t>::max();
 
 bool indexed(std::string_view name) { return name.size() >= GRAM && name.size() <= GramCounts::MAX_NAME_LENGTH; }
 
 }  // namespace
 
-std::uint64_t GramCounts::gramCount(const NameList& names) {
-  std::uint64_t total = 0;
+GramCounts::Size GramCounts::sizeOf(const NameList& names) {
+  Size size;
   for (const std::string_view name : names) {
-    if (indexed(name)) total += name.size() - GRAM + 1;
+    if (!indexed(name)) continue;
+    size.grams += grams::countIn(name.size(), GRAM);
+    ++size.names;
   }
-  return total;
+  return size;
+}
+
+double GramCounts::meanGrams(const Size& size) {
+  return size.names == 0 ? 1.0 : static_cast<double>(size.grams) / static_cast<double>(size.names);
 }
 
 GramCounts::GramCounts(const NameList& referenceNames) : names(referenceNames) {
-  const std::uint64_t total = gramCount(names);
-  // A bucket per 32 postings: the common grams of real text still get a
-  // bucket of their own, and the bucket table stays small.
-  bucketBits = 10;
-  while (bucketBits < 20 && (std::uint64_t{1} << bucketBits) < total / 32) ++bucketBits;
+  const Size size = sizeOf(names);
+  const std::uint64_t total = size.grams;
+  bucketBits = costModel::bucketBitsFor(total / costModel::GRAM_COUNTS_POSTINGS_PER_BUCKET,
+                                        costModel::GRAM_COUNTS_MOST_BUCKET_BITS);
   const std::size_t buckets = std::size_t{1} << bucketBits;
 
   // Names by length, longest first, so that the names long enough for a gram
@@ -38,7 +47,7 @@ GramCounts::GramCounts(const NameList& referenceNames) : names(referenceNames) {
   }
   std::stable_sort(order.begin(), order.end(),
                    [this](std::uint32_t a, std::uint32_t b) { return names[a].size() > names[b].size(); });
-  meanGrams = order.empty() ? 1.0 : static_cast<double>(total) / static_cast<double>(order.size());
+  gramsPerName = meanGrams(size);
   auto forEachGram = [&](auto&& visit) {
     std::size_t active = order.size();
     for (std::size_t p = 0;; ++p) {
@@ -81,11 +90,7 @@ GramCounts::GramCounts(const NameList& referenceNames) : names(referenceNames) {
   counts.assign(names.size(), Count{0, 0});
 }
 
-std::size_t GramCounts::bucketOf(const char* gram) const {
-  const std::uint64_t key = static_cast<unsigned char>(gram[0]) | static_cast<unsigned char>(gram[1]) << 8 |
-                            static_cast<unsigned char>(gram[2]) << 16;
-  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bucketBits));
-}
+std::size_t GramCounts::bucketOf(const char* gram) const { return grams::slotOf(grams::key(gram, GRAM), bucketBits); }
 
 std::uint64_t GramCounts::bucketPostings(const char* gram) const {
   const std::size_t b = bucketOf(gram);
@@ -97,28 +102,25 @@ std::uint64_t GramCounts::bucketPostings(const char* gram) const {
 // within reach must reach by as many: half the margin is given up for them,
 // which in text spares most of the postings and keeps most of the pruning.
 std::size_t GramCounts::chooseGrams(std::string_view cardName, std::int64_t limit) {
-  const std::size_t grams = cardName.size() - GRAM + 1;
-  const std::size_t skipped = static_cast<std::size_t>(leastShared(cardName.size(), limit) - 1) / 2;
+  const std::size_t all = grams::countIn(cardName.size(), GRAM);
+  const std::size_t counted = countedGrams(cardName.size(), limit);
   chosen.clear();
-  for (std::size_t p = 0; p < grams; ++p) chosen.push_back(Gram{bucketPostings(cardName.data() + p), p});
-  std::nth_element(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(grams - skipped), chosen.end(),
+  for (std::size_t p = 0; p < all; ++p) chosen.push_back(Gram{bucketPostings(cardName.data() + p), p});
+  std::nth_element(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(counted), chosen.end(),
                    [](const Gram& a, const Gram& b) { return a.postings < b.postings; });
-  chosen.resize(grams - skipped);
-  return skipped;
+  chosen.resize(counted);
+  return all - counted;
 }
 
-std::uint64_t GramCounts::chosenCost(std::int64_t limit) const {
+std::uint64_t GramCounts::chosenPostings() const {
   std::uint64_t postings = 0;
   for (const Gram& gram : chosen) postings += gram.postings;
-  // Postings are spread over the positions of a name, and a gram meets those
-  // within limit of its own position.
-  const double reach = std::min(1.0, static_cast<double>(2 * limit + 1) / meanGrams);
-  return static_cast<std::uint64_t>(static_cast<double>(postings) * reach);
+  return postings;
 }
 
-std::uint64_t GramCounts::countCost(std::string_view cardName, std::int64_t limit) {
+std::uint64_t GramCounts::countedPostings(std::string_view cardName, std::int64_t limit) {
   chooseGrams(cardName, limit);
-  return chosenCost(limit);
+  return chosenPostings();
 }
 
 const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardName, std::int64_t limit) {
@@ -126,10 +128,11 @@ const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardNa
   const std::size_t k = static_cast<std::size_t>(limit);
   const std::int64_t skipped = static_cast<std::int64_t>(chooseGrams(cardName, limit));
   const std::uint16_t need = static_cast<std::uint16_t>(leastShared(n, limit) - skipped);
-  // All counts are 0 between card names. They are cleared whole when most
-  // of them will have been touched, else only those touched, which are
-  // noted on the way.
-  const bool clearAll = chosenCost(limit) >= names.size() / 4;
+  // All counts are 0 between card names. They are cleared whole when a good
+  // share of them will have been touched, else only those touched, which
+  // are noted on the way.
+  const bool clearAll = pricing::postingsInReach(chosenPostings(), limit, gramsPerName) >=
+                        names.size() / costModel::COUNTS_CLEAR_ALL_SHARE;
   auto count = [&](auto noteTouched) {
     for (const Gram& gram : chosen) {
       const std::size_t p = gram.position;

@@ -27,8 +27,16 @@ class GramCounts {
   // than 2^32 names and grams.
   explicit GramCounts(const NameList& names);
 
-  // Number of grams such an index holds: what building it costs.
-  static std::uint64_t gramCount(const NameList& names);
+  // How many grams such an index holds (what building it costs) and over
+  // how many names.
+  struct Size {
+    std::uint64_t grams = 0;
+    std::uint64_t names = 0;
+  };
+  static Size sizeOf(const NameList& names);
+  // Grams per indexed name, at least 1: over how many positions a name's
+  // postings spread.
+  static double meanGrams(const Size& size);
 
   // Smallest number of grams shared by a name of at least cardLength bytes
   // within limit edits of a card name of cardLength bytes; 0 or less when
@@ -37,8 +45,16 @@ class GramCounts {
     return static_cast<std::int64_t>(cardLength) - 2 - 3 * limit;
   }
 
-  // About how many postings candidates() reads for this card name.
-  std::uint64_t countCost(std::string_view cardName, std::int64_t limit);
+  // How many grams of a card name candidates() counts: all but the s of the
+  // longest posting lists (see candidates). leastShared(cardLength, limit)
+  // >= 1.
+  static std::size_t countedGrams(std::size_t cardLength, std::int64_t limit) {
+    return cardLength - 2 - static_cast<std::size_t>(leastShared(cardLength, limit) - 1) / 2;
+  }
+
+  // The postings of the grams candidates() counts for this card name, all
+  // positions (pricing.h tells how many of them it reads).
+  std::uint64_t countedPostings(std::string_view cardName, std::int64_t limit);
 
   // Counts, for every indexed name, the grams of cardName that it holds at
   // most limit bytes from their own position (at least the one-to-one count
@@ -55,11 +71,11 @@ class GramCounts {
   std::size_t bucketOf(const char* gram) const;
   std::uint64_t bucketPostings(const char* gram) const;
   std::size_t chooseGrams(std::string_view cardName, std::int64_t limit);
-  std::uint64_t chosenCost(std::int64_t limit) const;
+  std::uint64_t chosenPostings() const;
 
   const NameList& names;
   int bucketBits;
-  double meanGrams;
+  double gramsPerName;
   // Postings are grouped by bucket, then by position; the groups of bucket b
   // are groupPosition/groupStart[bucketGroups[b] .. bucketGroups[b + 1]),
   // group g holding the names postingNames[groupStart[g] .. groupStart[g + 1]).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "costModel.h"
 #include "nameSignature.h"
 
 // Every name of a length within the limit, in file order a block of
@@ -9,33 +10,24 @@
 // next block, twice as long, so the walk ends within the block that holds
 // the first name that passes, having walked at most twice as far as a walk
 // in file order, however many names there are of other lengths.
-std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables& tables, Patterns& patterns) {
+std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables& tables, Patterns& patterns,
+                                      bool testEverySignature) {
   using namespace costModel;
   const std::size_t n = query.name.size();
   const std::size_t k = static_cast<std::size_t>(query.limit);
-  const std::uint64_t pairCost = distanceCost(n, k);
   const ReferenceTables::Reach reach = tables.inReach(n, k);
   const NameList& names = tables.names();
   Verifier verifier(patterns, query.name, query.limit);
-  SignatureRecord& record = signatureRecord[bitLength(n)];
-  // A rejection spares a distance, computed four at a time up to 64 bytes
-  // where the wide steps are on.
+  const bool testEvery = testEverySignature;
   const bool fourAtOnce = patterns.wideSteps() && LevenshteinPattern::wideStepsSupported();
-  const std::uint64_t spared = n <= 64 && fourAtOnce ? pairCost / 2 : pairCost;
-  const bool testEvery = record.tests < SIGNATURE_TRIAL || record.rejections * spared >= record.tests * SIGNATURE_COST;
   // What the walk tests and verifies is counted in locals, which stay in
   // registers across the distances, and kept once it ends.
   std::uint64_t met = 0;
   std::uint64_t tests = 0;
   std::uint64_t rejections = 0;
   std::uint64_t verified = 0;
-  auto keepCounts = [&] {
-    record.tests += tests;
-    record.rejections += rejections;
-    scanWork += tests * SIGNATURE_COST + verified * pairCost;
-  };
-  // What verifier.add() returns, with what it costs counted towards the
-  // indexes' builds.
+  auto keepCounts = [&] { counts = ScanCounts{tests, rejections, verified}; };
+  // What verifier.add() returns, counting the tests and the names verified.
   auto addCounted = [&](std::uint32_t id, std::size_t length) {
     if (id < query.tried) return NO_NAME;
     if (testEvery || ++met % SIGNATURE_SAMPLE == 0) {
@@ -87,7 +79,7 @@ std::int64_t LengthScan::firstPassing(const Query& query, const ReferenceTables&
   cursors.assign(lengthStart.begin() + static_cast<std::ptrdiff_t>(reach.first),
                  lengthStart.begin() + static_cast<std::ptrdiff_t>(reach.first + reach.count));
   std::uint32_t firstPassingName = NO_NAME;
-  for (std::size_t begin = 0, end = 16; firstPassingName == NO_NAME && begin < names.size(); begin = end, end *= 2) {
+  for (std::size_t begin = 0, end = FIRST_SCAN_BLOCK; firstPassingName == NO_NAME && begin < names.size(); begin = end, end *= 2) {
     for (std::size_t l = 0; l < reach.count; ++l) {
       const std::size_t length = tables.distinctLengths()[reach.first + l];
       const std::size_t last = lengthStart[reach.first + l + 1];

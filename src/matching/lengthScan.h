@@ -1,36 +1,31 @@
-// The lookup of last resort: every name of a length within the limit, in file
-// order up to the first that passes, each ruled out by its signature where it
-// can be and verified otherwise. It learns, per bit length of the card name,
-// how often the signature rules a name out, and tests only a sample of names
-// where it rarely does.
+// The lookup every card name has: every name of a length within the limit, in
+// file order up to the first that passes, each ruled out by its signature
+// where it can be and verified otherwise. Every name the first names leave
+// open is planned as a scan until an index pays; the planner says whether
+// the signature of every name is tested or only a sample, and learns from
+// the counts a scan reports.
 // Pure: no I/O, no printing.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "costModel.h"
 #include "query.h"
 #include "referenceTables.h"
 #include "verifier.h"
 
 class LengthScan {
  public:
-  // The first name at or after query.tried within query.limit, or -1.
-  std::int64_t firstPassing(const Query& query, const ReferenceTables& tables, Patterns& patterns);
-
-  // What the scans have examined so far, in the units of Query::scanCost.
-  std::uint64_t work() const { return scanWork; }
+  // The first name at or after query.tried within query.limit, or -1;
+  // testEverySignature false tests one name's signature in
+  // SIGNATURE_SAMPLE (costModel.h). What it did is then lastCounts().
+  std::int64_t firstPassing(const Query& query, const ReferenceTables& tables, Patterns& patterns,
+                            bool testEverySignature);
+  const ScanCounts& lastCounts() const { return counts; }
 
  private:
-  struct SignatureRecord {
-    std::uint64_t tests = 0;
-    std::uint64_t rejections = 0;
-  };
-  std::array<SignatureRecord, costModel::BIT_LENGTHS> signatureRecord{};
-  std::uint64_t scanWork = 0;
+  ScanCounts counts;
   // Per length in reach, the next of its names to walk.
   std::vector<std::size_t> cursors;
 };

@@ -1,5 +1,7 @@
 #include "nameSignature.h"
 
+#include "costModel.h"
+
 namespace {
 
 // The bits of class c of a code of bitsPerClass (at most 32) bits per class.
@@ -29,7 +31,7 @@ SignatureCode::SignatureCode() {
 SignatureCode::SignatureCode(const std::array<bool, 256>& present) : SignatureCode() {
   unsigned count = 0;
   for (const bool p : present) count += p;
-  if (count > MAX_OWN_CLASSES) return;
+  if (count > costModel::SIGNATURE_OWN_CLASSES) return;
   unsigned classes = 2;
   while (classes < count) classes *= 2;
   const unsigned bitsPerClass = 64 / classes;

@@ -24,10 +24,8 @@ class SignatureCode {
   // The code of general text.
   SignatureCode();
   // The code for names made of the bytes present[b] marks: that of general
-  // text unless they are at most MAX_OWN_CLASSES.
+  // text unless they are at most SIGNATURE_OWN_CLASSES (costModel.h).
   explicit SignatureCode(const std::array<bool, 256>& present);
-
-  static constexpr std::size_t MAX_OWN_CLASSES = 16;
 
   std::uint64_t signature(std::string_view name) const {
     std::uint64_t bits = 0;

@@ -2,46 +2,51 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
-namespace {
+#include "costModel.h"
+#include "grams.h"
 
-const int TALLY_BITS = 16;
-
-}  // namespace
+using costModel::TALLY_BITS;
 
 PieceChoice::PieceChoice(const NameList& names, std::size_t maxBigramNameLength)
     : tally(std::size_t{1} << TALLY_BITS, 0) {
   for (const std::string_view name : names) {
-    const std::size_t smallest = name.size() <= maxBigramNameLength ? 2 : 3;
-    for (std::size_t size = smallest; size <= 3; ++size) {
-      for (std::size_t at = 0; at + size <= name.size(); ++at) {
-        std::uint16_t& count = tally[tallyOf(name.data() + at, size)];
-        if (count != std::numeric_limits<std::uint16_t>::max()) ++count;
-      }
-    }
+    grams::forEach(name, grams::smallestFor(name.size(), maxBigramNameLength),
+                   [&](std::size_t, std::size_t, std::uint64_t key) {
+                     std::uint16_t& count = tally[grams::slotOf(key, TALLY_BITS)];
+                     if (count != std::numeric_limits<std::uint16_t>::max()) ++count;
+                   });
   }
 }
 
-std::size_t PieceChoice::tallyOf(const char* gram, std::size_t size) {
-  std::uint64_t key = size;
-  for (std::size_t i = 0; i < size; ++i) key = key << 8 | static_cast<unsigned char>(gram[i]);
-  return static_cast<std::size_t>((key * 0xC2B2AE3D27D4EB4Full) >> (64 - TALLY_BITS));
+std::uint16_t PieceChoice::tallyOf(const char* gram, std::size_t size) const {
+  return tally[grams::slotOf(grams::key(gram, size), TALLY_BITS)];
 }
 
-std::uint64_t PieceChoice::gramTally(const char* gram) const { return tally[tallyOf(gram, 3)]; }
+std::uint64_t PieceChoice::countedPostings(std::string_view name, std::size_t counted) {
+  gramTallies.clear();
+  grams::forEach(name, grams::TRIGRAM, [&](std::size_t at, std::size_t size, std::uint64_t) {
+    gramTallies.push_back(tallyOf(name.data() + at, size));
+  });
+  const auto last = gramTallies.begin() + static_cast<std::ptrdiff_t>(counted);
+  std::nth_element(gramTallies.begin(), last, gramTallies.end());
+  return std::accumulate(gramTallies.begin(), last, std::uint64_t{0});
+}
 
-std::uint64_t PieceChoice::choose(std::string_view name, std::size_t count, bool allowBigrams,
-                                  std::vector<ReferenceIndex::Piece>& pieces) {
+std::uint64_t PieceChoice::choose(std::string_view name, std::size_t count, bool allowBigrams) {
+  std::vector<ReferenceIndex::Piece>& pieces = chosenPieces;
   pieces.clear();
   const std::size_t n = name.size();
-  const std::size_t smallest = allowBigrams ? 2 : 3;
 
   // cost[size - 2][at]: postings of the gram of size bytes at byte at.
   gramCost.assign(2 * (n + 1), 0);
   std::uint32_t* const cost[2] = {gramCost.data(), gramCost.data() + n + 1};
-  for (std::size_t size = smallest; size <= 3; ++size) {
-    for (std::size_t at = 0; at + size <= n; ++at) cost[size - 2][at] = tally[tallyOf(name.data() + at, size)];
-  }
+  grams::forEach(name, allowBigrams ? grams::BIGRAM : grams::TRIGRAM,
+                 [&](std::size_t at, std::size_t size, std::uint64_t key) {
+                   cost[size - 2][at] = tally[grams::slotOf(key, TALLY_BITS)];
+                 });
+  const std::size_t smallest = allowBigrams ? grams::BIGRAM : grams::TRIGRAM;
 
   // bestCost[c][i]: fewest postings of c disjoint grams within name[0, i);
   // choice[c][i]: the size of the gram ending at i in that choice, 0 for none.

@@ -19,20 +19,23 @@ void PieceLookup::build(const ReferenceTables& tables) {
   }
 }
 
-void PieceLookup::keepChoice(Query& query) {
-  query.firstPiece = queryPieces.size();
-  queryPieces.insert(queryPieces.end(), pieces.begin(), pieces.end());
+void PieceLookup::keep(std::uint32_t q, const std::vector<ReferenceIndex::Piece>& pieces, std::uint64_t postings) {
+  if (kept.size() <= q) kept.resize(std::max<std::size_t>(q + 1, 2 * kept.size()));
+  kept[q] = Kept{keptPieces.size(), postings};
+  keptPieces.insert(keptPieces.end(), pieces.begin(), pieces.end());
 }
 
 std::uint64_t PieceLookup::add(std::uint32_t q, const Query& query) {
-  for (std::size_t p = query.firstPiece; p < query.firstPiece + static_cast<std::size_t>(query.limit) + 1; ++p) {
-    const ReferenceIndex::Piece& piece = queryPieces[p];
+  const Kept& choice = kept[q];
+  const std::size_t pieceCount = static_cast<std::size_t>(query.limit) + 1;
+  for (std::size_t p = choice.firstPiece; p < choice.firstPiece + pieceCount; ++p) {
+    const ReferenceIndex::Piece& piece = keptPieces[p];
     tasks.push_back(Task{static_cast<std::uint32_t>(batch.size()),
                          static_cast<std::uint32_t>(index->bucketOf(query.name, piece)), piece.position});
   }
   batch.push_back(q);
-  batchCost += query.pieceCost;
-  return batchCost;
+  batchPostings += choice.postings;
+  return batchPostings;
 }
 
 bool PieceLookup::answerBatch(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
@@ -69,7 +72,7 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
     found[batch[b]] = firstVerified(queries[batch[b]], tables, patterns, ids.data(), ids.data() + ids.size());
   }
   batch.clear();
-  batchCost = 0;
+  batchPostings = 0;
   return true;
 }
 

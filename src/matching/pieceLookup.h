@@ -1,5 +1,5 @@
-// The lookup by pigeonhole pieces: the limit + 1 pieces of a card name that
-// the planner chose are looked up in the piece index (referenceIndex.h), the
+// The lookup by pigeonhole pieces: the limit + 1 pieces of a card name chosen
+// by the gram tally (pieceChoice.h) are looked up in the piece index (referenceIndex.h), the
 // names holding one at a reachable position and of a reachable length are
 // the candidates, and those are verified in file order. Card names are looked
 // up in batches, the pieces of a batch ordered by bucket, so that each bucket
@@ -22,15 +22,17 @@ class PieceLookup {
   bool built() const { return index != nullptr; }
   void build(const ReferenceTables& tables);
 
-  // Where the planner's choice of pieces goes, and keeps them for query,
-  // which the next batch of queries may then add.
-  std::vector<ReferenceIndex::Piece>& choice() { return pieces; }
-  void keepChoice(Query& query);
+  // Keeps the limit + 1 pieces chosen for queries[q] of the set of queries
+  // being answered, and their postings.
+  void keep(std::uint32_t q, const std::vector<ReferenceIndex::Piece>& pieces, std::uint64_t postings);
   // Forgets the pieces kept, for a new set of queries.
-  void clearChoices() { queryPieces.clear(); }
+  void clearChoices() {
+    kept.clear();
+    keptPieces.clear();
+  }
 
   // Adds queries[q], a query with kept pieces, to the batch; returns the
-  // estimated cost of the batch so far, in postings.
+  // postings of the batch's pieces so far.
   std::uint64_t add(std::uint32_t q, const Query& query);
   // Sets found[q] for each q of the batch to the first name at or after
   // queries[q].tried within its limit (-1 for none), and starts a new batch;
@@ -47,11 +49,17 @@ class PieceLookup {
   };
   void collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag);
 
+  // The pieces kept for a query: keptPieces from firstPiece on.
+  struct Kept {
+    std::size_t firstPiece;
+    std::uint64_t postings;
+  };
+
   std::unique_ptr<ReferenceIndex> index;
-  std::vector<ReferenceIndex::Piece> pieces;
-  std::vector<ReferenceIndex::Piece> queryPieces;
+  std::vector<Kept> kept;  // by position in the queries
+  std::vector<ReferenceIndex::Piece> keptPieces;
   std::vector<std::uint32_t> batch;  // positions in the queries
-  std::uint64_t batchCost = 0;
+  std::uint64_t batchPostings = 0;
   std::vector<Task> tasks;
   std::vector<std::uint64_t> candidates;
   // Scratch space of answerBatch, kept from batch to batch: sorting a

@@ -14,7 +14,8 @@ Planner::BuildCosts Planner::buildCosts(std::uint64_t bytes, std::uint64_t heldB
   return costs;
 }
 
-Planner::Planner(BuildCosts buildCosts, Policy choices) : builds(buildCosts), policy(choices) {}
+Planner::Planner(BuildCosts buildCosts, GramFigures figures, Policy choices)
+    : builds(buildCosts), gramFigures(figures), policy(choices) {}
 
 bool Planner::Weighing::due(bool always) {
   if (always || skips == 0) return true;
@@ -46,8 +47,22 @@ bool Planner::indexPays(std::uint64_t spared) {
   return true;
 }
 
-void Planner::noteScanned(std::uint64_t work) {
-  if (!gramCounts) scannedForGramCounts += work;
+bool Planner::testsEverySignature(std::size_t nameLength, std::int64_t limit, bool fourAtOnce) const {
+  const SignatureRecord& record = signatureRecord[costModel::bitLength(nameLength)];
+  const std::uint64_t saving = pricing::signatureSaving(nameLength, static_cast<std::size_t>(limit), fourAtOnce);
+  return record.tests < costModel::SIGNATURE_TRIAL || record.rejections * saving >= record.tests * costModel::SIGNATURE_COST;
+}
+
+// A scan often ends early, at a name that passes, so only what it actually
+// examined counts towards the gram counts' build.
+void Planner::noteScan(const Offer& offer, const Plan& plan, const ScanCounts& counts) {
+  SignatureRecord& record = signatureRecord[costModel::bitLength(offer.nameLength)];
+  record.tests += counts.tests;
+  record.rejections += counts.rejections;
+  if (plan.wantsCounts && !gramCounts) {
+    scannedForGramCounts +=
+        pricing::scanWork(counts.tests, counts.verified, offer.nameLength, static_cast<std::size_t>(offer.limit));
+  }
 }
 
 void Planner::noteCounted(std::size_t nameLength, std::size_t window, std::size_t candidates) {

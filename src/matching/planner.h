@@ -1,10 +1,12 @@
-// The planner: which lookup serves a card name, chosen by cost (costModel.h),
-// and when each index is worth building. It decides from numbers only (a
-// name's length, its window, what its scan and its lookups would cost) and
-// keeps what it learns as it goes: what the scans would have spared the
-// indexes, where weighing a lookup keeps failing, what the gram counts
-// achieved. The lookups themselves never compute a cost. Every choice gives
-// the same answers; only the time differs.
+// The planner: which lookup serves a card name, and when each index is worth
+// building. It is told counts only (a name's length, limit and window, which
+// lookups fit it, the postings of its pieces and grams, what a scan tested
+// and verified) and prices them itself, with pricing.h and the constants of
+// costModel.h; the lookups never compute a cost. It keeps what it learns as
+// it goes: what the scans would have spared the indexes, where weighing a
+// lookup keeps failing, how often signatures rule names out, what the gram
+// counts achieved. Every choice gives the same answers; only the time
+// differs.
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -14,6 +16,7 @@
 #include <limits>
 
 #include "costModel.h"
+#include "pricing.h"
 #include "query.h"
 
 class Planner {
@@ -40,31 +43,46 @@ class Planner {
   static BuildCosts buildCosts(std::uint64_t bytes, std::uint64_t heldBytes, std::uint64_t postings,
                                std::uint64_t grams);
 
-  Planner(BuildCosts buildCosts, Policy choices);
-
-  // What the planner is told of a card name.
-  struct Offer {
-    std::size_t nameLength = 0;
-    // Names within reach of its length, and what scanning them costs.
-    std::size_t window = 0;
-    std::uint64_t scanCost = 0;
-    // Whether the piece index and the gram counts can serve it at all.
-    bool piecesFit = false;
-    bool countsFit = false;
-    // What the pieces' postings and counting the grams come to where every
-    // gram is in as many names as the mean gram (0 where nothing is known):
-    // where they exceed what pays, the lookup is not weighed.
-    std::uint64_t meanPiecePostings = 0;
-    std::uint64_t meanCountCost = 0;
+  // What the list's grams are like, for pricing the gram counts: grams per
+  // name that has any (GramCounts::meanGrams), and the grams over the 3-byte
+  // grams the bytes the names use can make (ReferenceTables::
+  // gramsPerPossibleGram), 0 where the names use many bytes.
+  struct GramFigures {
+    double meanGrams = 1.0;
+    std::uint64_t perPossibleGram = 0;
   };
 
-  // SCAN or PIECES for the offer. pieceCost() returns the postings of the
-  // pieces chosen for the name; it is called only when the pieces are
-  // weighed, which is never before the scans have cost about the tally's
-  // build. wantsCounts tells, for a SCAN, whether the gram counts could
-  // serve it (see countsPay).
-  template <typename PieceCost>
-  Lookup choose(const Offer& offer, PieceCost&& pieceCost, bool& wantsCounts);
+  Planner(BuildCosts buildCosts, GramFigures gramFigures, Policy choices);
+
+  // What the planner is told of a card name: counts only.
+  struct Offer {
+    std::size_t nameLength = 0;
+    std::int64_t limit = 0;
+    // Names within reach of its length.
+    std::size_t window = 0;
+    // Whether the piece index and the gram counts can serve it at all, and
+    // how many of its grams counting would count (0 where they cannot).
+    bool piecesFit = false;
+    bool countsFit = false;
+    std::uint64_t countedGrams = 0;
+  };
+
+  // SCAN or PIECES for the offer, with the price of its scan.
+  // piecePostings() chooses the pieces of the name and returns their
+  // postings; it is called only when the pieces are weighed, which is never
+  // before the scans have cost about the tally's build. For a SCAN,
+  // wantsCounts tells whether the gram counts could serve it (see
+  // countsPay).
+  template <typename PiecePostings>
+  Plan choose(const Offer& offer, PiecePostings&& piecePostings);
+  // A SCAN with the price of its scan, weighing nothing: the plan of a route
+  // that forces its lookup.
+  static Plan scanPlan(const Offer& offer) {
+    Plan plan;
+    plan.lookup = Lookup::SCAN;
+    plan.scanCost = pricing::scanCost(offer.window, offer.nameLength, static_cast<std::size_t>(offer.limit));
+    return plan;
+  }
 
   // Whether to build the piece index now, for a batch of names that chose
   // PIECES and whose scans would cost spared: once it is built, or the
@@ -73,16 +91,23 @@ class Planner {
   bool indexBuilt() const { return index; }
 
   // Whether a name that chose SCAN takes the gram counts instead, decided at
-  // its turn as their build waits for the scans before it. estimated()
-  // prices counting from the tally, before the counts exist; countCost()
-  // prices it from the counts, and is called only once the counts are due,
-  // so it may build them. wantsCounts may turn false.
-  template <typename Estimated, typename CountCost>
-  bool countsPay(const Offer& offer, bool& wantsCounts, Estimated&& estimated, CountCost&& countCost);
+  // its turn as their build waits for the scans before it. talliedPostings()
+  // returns the postings counting would meet by the tally, before the counts
+  // exist; countedPostings() those by the counts, and is called only once
+  // the counts are due, so it may build them. plan.wantsCounts may turn
+  // false.
+  template <typename TalliedPostings, typename CountedPostings>
+  bool countsPay(const Offer& offer, Plan& plan, TalliedPostings&& talliedPostings,
+                 CountedPostings&& countedPostings);
   bool countsBuilt() const { return gramCounts; }
-  // What a scan of a name that wanted the counts examined, counted towards
-  // their build.
-  void noteScanned(std::uint64_t work);
+
+  // Whether a scan of a card name of nameLength bytes, limit, tests the
+  // signature of every name it meets, or of one in SIGNATURE_SAMPLE;
+  // fourAtOnce where the distances are computed four at a time.
+  bool testsEverySignature(std::size_t nameLength, std::int64_t limit, bool fourAtOnce) const;
+  // What a scan for the offer's name tested and verified; what it examined
+  // counts towards the gram counts' build when the plan wanted them.
+  void noteScan(const Offer& offer, const Plan& plan, const ScanCounts& counts);
   // What the gram counts left of a window for a card name.
   void noteCounted(std::size_t nameLength, std::size_t window, std::size_t candidates);
 
@@ -106,9 +131,14 @@ class Planner {
     std::uint64_t window = 0;
     std::uint64_t candidates = 0;
   };
+  struct SignatureRecord {
+    std::uint64_t tests = 0;
+    std::uint64_t rejections = 0;
+  };
   bool tallyPays(std::uint64_t scanCost);
 
   BuildCosts builds;
+  GramFigures gramFigures;
   Policy policy;
   bool tally = false;
   bool index = false;
@@ -120,10 +150,11 @@ class Planner {
   std::array<Weighing, costModel::BIT_LENGTHS> pieceWeighing{};
   std::array<Weighing, costModel::BIT_LENGTHS> countWeighing{};
   std::array<CountsRecord, costModel::BIT_LENGTHS> countsRecord{};
+  std::array<SignatureRecord, costModel::BIT_LENGTHS> signatureRecord{};
 };
 
 // A name is looked up by whatever rules out the names in reach of its length
-// most cheaply, measured on made-up text of 10 to 1,000 bytes:
+// most cheaply, as timed on made-up text of 10 to 1,000 bytes:
 // - a window of a few names is scanned;
 // - every lookup is weighed by the tally of grams, built once the scans it
 //   could spare would have cost about as much: a small job is only scanned;
@@ -136,52 +167,62 @@ class Planner {
 //   scan they would spare;
 // - else the gram counts, if they fit (countsPay decides);
 // - else a scan, which ends at the first name that passes.
-template <typename PieceCost>
-Lookup Planner::choose(const Offer& offer, PieceCost&& pieceCost, bool& wantsCounts) {
-  wantsCounts = false;
-  // Over a few letters every gram is in a good share of the names, and
-  // neither lookup can pay (alphabet-2, acgt): those names are scanned
+template <typename PiecePostings>
+Plan Planner::choose(const Offer& offer, PiecePostings&& piecePostings) {
+  const std::size_t n = offer.nameLength;
+  const std::size_t k = static_cast<std::size_t>(offer.limit);
+  Plan plan = scanPlan(offer);
+  if (offer.window <= costModel::SMALL_RANGE) return plan;
+  // Were every gram in as many names as the mean gram: only lists of a few
+  // distinct bytes have a mean gram in many names, and over a few letters
+  // neither lookup can pay (alphabet-2, acgt). Those names are scanned
   // unweighed, and their scans do not count towards the tally.
-  const bool piecesMayPay = offer.piecesFit && offer.meanPiecePostings <= offer.window;
-  const bool countsMayPay = offer.countsFit && costModel::COUNTS_SPEEDUP * offer.meanCountCost < offer.scanCost;
-  if (offer.window <= costModel::SMALL_RANGE || !(piecesMayPay || countsMayPay) || !tallyPays(offer.scanCost)) {
-    return Lookup::SCAN;
-  }
-  Weighing& weighing = pieceWeighing[costModel::bitLength(offer.nameLength)];
+  const std::uint64_t perGram = gramFigures.perPossibleGram;
+  const bool piecesMayPay = offer.piecesFit && (k + 1) * perGram <= offer.window;
+  const bool countsMayPay =
+      offer.countsFit && costModel::COUNTS_SPEEDUP * pricing::countCost(offer.countedGrams * perGram, offer.limit,
+                                                                        gramFigures.meanGrams) < plan.scanCost;
+  if (!(piecesMayPay || countsMayPay) || !tallyPays(plan.scanCost)) return plan;
+  Weighing& weighing = pieceWeighing[costModel::bitLength(n)];
   if (piecesMayPay && weighing.due(policy.keepWeighing)) {
-    const bool chosen = pieceCost() <= offer.window;
+    const bool chosen = piecePostings() <= offer.window;
     weighing.note(chosen);
-    if (chosen) return Lookup::PIECES;
+    if (chosen) {
+      plan.lookup = Lookup::PIECES;
+      return plan;
+    }
   }
-  wantsCounts = countsMayPay;
-  return Lookup::SCAN;
+  plan.wantsCounts = countsMayPay;
+  return plan;
 }
 
 // Counting is taken where it costs less than half the scan and, judged on
 // the names of the bit length so far, leaves at most a third of the window
-// (at 100 to 300 bytes it leaves under 1%; at 1,000 bytes nearly all, and
-// such names go back to scans).
-template <typename Estimated, typename CountCost>
-bool Planner::countsPay(const Offer& offer, bool& wantsCounts, Estimated&& estimated, CountCost&& countCost) {
+// (bench/README.md tells how much it leaves on the sweep's lengths).
+template <typename TalliedPostings, typename CountedPostings>
+bool Planner::countsPay(const Offer& offer, Plan& plan, TalliedPostings&& talliedPostings,
+                        CountedPostings&& countedPostings) {
   using namespace costModel;
   const std::size_t bits = bitLength(offer.nameLength);
   // Before the gram counts exist, only names whose counting promises to pay
   // help towards building them.
-  if (wantsCounts && !gramCounts) {
+  if (plan.wantsCounts && !gramCounts) {
     Weighing& weighing = countWeighing[bits];
     if (weighing.due(policy.keepWeighing)) {
-      wantsCounts = COUNTS_SPEEDUP * estimated() < offer.scanCost;
-      weighing.note(wantsCounts);
+      plan.wantsCounts =
+          COUNTS_SPEEDUP * pricing::countCost(talliedPostings(), offer.limit, gramFigures.meanGrams) < plan.scanCost;
+      weighing.note(plan.wantsCounts);
     } else {
-      wantsCounts = false;
+      plan.wantsCounts = false;
     }
   }
-  if (!wantsCounts) return false;
+  if (!plan.wantsCounts) return false;
   if (!gramCounts) {
     if (scannedForGramCounts < builds.gramCounts && !(policy.buildAtOnce && builds.gramCounts != NEVER)) return false;
     gramCounts = true;
   }
   const CountsRecord& record = countsRecord[bits];
   const bool pruning = record.queries < COUNTS_TRIAL || record.candidates * COUNTS_SHARE <= record.window;
-  return pruning && COUNTS_SPEEDUP * countCost() < offer.scanCost;
+  return pruning &&
+         COUNTS_SPEEDUP * pricing::countCost(countedPostings(), offer.limit, gramFigures.meanGrams) < plan.scanCost;
 }

@@ -1,6 +1,7 @@
 // One card name as the matcher works on it: its limit, its signature, the
-// lookup the planner chose for it and the costs that choice rests on. Built
-// field by field by NameMatcher::makeQuery; the lookups read it.
+// names in reach of its length and the planner's plan for it. Built by the
+// coordinator (coordinator.h); the lookups read it. Also what a scan reports
+// of its work.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,16 @@ inline constexpr std::uint32_t NO_NAME = std::numeric_limits<std::uint32_t>::max
 // (pieceLookup.h). COUNTS: the gram counts (gramCounts.h).
 enum class Lookup { NONE, SCAN, PIECES, COUNTS };
 
+// The planner's choice for a card name (planner.h) and what it rests on.
+struct Plan {
+  Lookup lookup = Lookup::NONE;
+  // About what a scan of the names in reach costs (pricing.h).
+  std::uint64_t scanCost = 0;
+  // SCAN: whether the gram counts would serve it; decided again name by name
+  // as the gram counts' build waits for such names to have cost enough.
+  bool wantsCounts = false;
+};
+
 struct Query {
   std::string_view name;
   // largestAcceptedDistance(name.size()).
@@ -25,15 +36,15 @@ struct Query {
   std::uint64_t signature = 0;
   // The names before this position were tried already, by the first names.
   std::uint32_t tried = 0;
-  Lookup lookup = Lookup::NONE;
-  // Names of a length within reach, and about what a scan of them costs.
+  // Names of a length within reach.
   std::size_t window = 0;
-  std::uint64_t scanCost = 0;
-  // PIECES: the postings of the chosen pigeonhole pieces, which are the
-  // limit + 1 pieces from firstPiece on in the piece lookup's list.
-  std::uint64_t pieceCost = 0;
-  std::size_t firstPiece = 0;
-  // SCAN: whether the gram counts would serve it; decided again name by name
-  // as the gram counts' build waits for such names to have cost enough.
-  bool wantsCounts = false;
+  Plan plan;
+};
+
+// What one scan did: the signatures it tested, how many of them ruled their
+// name out, and the names it verified.
+struct ScanCounts {
+  std::uint64_t tests = 0;
+  std::uint64_t rejections = 0;
+  std::uint64_t verified = 0;
 };

@@ -4,31 +4,16 @@
 #include <array>
 #include <limits>
 
-namespace {
-
-// Grams of 2 bytes serve only card names too short for enough 3-byte ones.
-const std::size_t MIN_GRAM = 2;
-const std::size_t MAX_GRAM = 3;
-
-std::uint64_t gramsOf(std::size_t nameLength, std::size_t gramSize) {
-  return nameLength >= gramSize ? nameLength - gramSize + 1 : 0;
-}
-
-// Bits of a table of at least entries slots, from 10 to most.
-int bitsFor(std::uint64_t entries, int most) {
-  int bits = 10;
-  while (bits < most && (std::uint64_t{1} << bits) < entries) ++bits;
-  return bits;
-}
-
-}  // namespace
+#include "costModel.h"
+#include "grams.h"
 
 std::uint64_t ReferenceIndex::postingCount(const NameList& names, std::size_t maxBigramNameLength) {
   std::uint64_t total = 0;
   for (const std::string_view name : names) {
     if (name.size() > MAX_NAME_LENGTH) continue;
-    total += gramsOf(name.size(), 3);
-    if (name.size() <= maxBigramNameLength) total += gramsOf(name.size(), 2);
+    for (std::size_t size = grams::smallestFor(name.size(), maxBigramNameLength); size <= grams::TRIGRAM; ++size) {
+      total += grams::countIn(name.size(), size);
+    }
   }
   return total;
 }
@@ -36,9 +21,7 @@ std::uint64_t ReferenceIndex::postingCount(const NameList& names, std::size_t ma
 ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uint32_t>& byLength,
                                const std::vector<std::uint64_t>& signatures, std::size_t maxBigramNameLength) {
   const std::uint64_t total = postingCount(names, maxBigramNameLength);
-  // Most grams recur in many names: a bucket per eight postings still leaves
-  // most grams a bucket of their own.
-  bucketBits = bitsFor(total / 8, 24);
+  bucketBits = costModel::bucketBitsFor(total / costModel::INDEX_POSTINGS_PER_BUCKET, costModel::INDEX_MOST_BUCKET_BITS);
   const std::size_t bucketTotal = std::size_t{1} << bucketBits;
   // Calls visit(bucket, position, id) for every posting, by length of the
   // names, then in file order, then by gram size and position.
@@ -46,16 +29,14 @@ ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uin
     for (std::uint32_t id : byLength) {
       const std::string_view name = names[id];
       if (name.size() > MAX_NAME_LENGTH) break;
-      const std::size_t smallest = name.size() <= maxBigramNameLength ? MIN_GRAM : 3;
-      for (std::size_t size = smallest; size <= MAX_GRAM; ++size) {
-        for (std::size_t at = 0; at + size <= name.size(); ++at) visit(bucketOf(gramKey(name.data() + at, size)), at, id);
-      }
+      grams::forEach(name, grams::smallestFor(name.size(), maxBigramNameLength),
+                     [&](std::size_t at, std::size_t, std::uint64_t key) { visit(bucketOf(key), at, id); });
     }
   };
   // The postings are placed bucket by bucket in that order, then each
   // bucket is ordered by position with a stable counting sort, so that each
-  // group keeps the order of lengths: no sort of keys of all the postings
-  // at once, which took 16 bytes a posting more while the index was built.
+  // group keeps the order of lengths without a sort of all the postings'
+  // keys, which would take 16 bytes a posting more while the index is built.
   buckets.assign(bucketTotal + 1, Bucket{0, 0});
   forEachPosting([&](std::size_t bucket, std::size_t, std::uint32_t) { ++buckets[bucket + 1].firstPosting; });
   for (std::size_t h = 1; h <= bucketTotal; ++h) buckets[h].firstPosting += buckets[h - 1].firstPosting;
@@ -129,13 +110,4 @@ ReferenceIndex::Postings ReferenceIndex::fromLength(const Postings& group, std::
   return Postings{group.names + skip, first, group.signatures + skip, group.count - skip};
 }
 
-std::uint64_t ReferenceIndex::gramKey(const char* gram, std::size_t size) {
-  std::uint64_t key = size;
-  for (std::size_t i = 0; i < size; ++i) key = key << 8 | static_cast<unsigned char>(gram[i]);
-  return key;
-}
-
-std::size_t ReferenceIndex::bucketOf(std::uint64_t gramKey) const {
-  return static_cast<std::size_t>((gramKey * 0x9E3779B97F4A7C15ull) >> (64 - bucketBits));
-}
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grams.h"
 #include "nameList.h"
 
 class ReferenceIndex {
@@ -54,7 +55,7 @@ class ReferenceIndex {
   // different grams may share one.
   std::size_t bucketCount() const { return buckets.size() - 1; }
   std::size_t bucketOf(std::string_view name, const Piece& piece) const {
-    return bucketOf(gramKey(name.data() + piece.position, piece.size));
+    return bucketOf(grams::key(name.data() + piece.position, piece.size));
   }
 
   // Calls visit(position, postings) for the postings of the bucket whose
@@ -92,8 +93,7 @@ class ReferenceIndex {
     std::uint32_t firstPosting;
   };
 
-  static std::uint64_t gramKey(const char* gram, std::size_t size);
-  std::size_t bucketOf(std::uint64_t gramKey) const;
+  std::size_t bucketOf(std::uint64_t gramKey) const { return grams::slotOf(gramKey, bucketBits); }
 
   int bucketBits;
   std::vector<Bucket> buckets;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "acceptance.h"
+#include "costModel.h"
 #include "countingSort.h"
 #include "gramCounts.h"
 #include "referenceIndex.h"
@@ -35,9 +36,7 @@ ReferenceTables::ReferenceTables(const NameList& names, float tolerance) : refer
   std::iota(namesByLength.begin(), namesByLength.end(), 0);
   std::size_t longest = 0;
   for (const std::string_view name : names) longest = std::max(longest, name.size());
-  // A counting sort where its table, one count per length up to the longest,
-  // is at most about four per name: then it costs less than comparing.
-  if (longest <= 4 * names.size() + 256) {
+  if (longest <= costModel::COUNTING_SORT_KEYS_PER_NAME * names.size() + costModel::COUNTING_SORT_SPARE_KEYS) {
     namesByLength = countingSort(namesByLength, longest + 1, [&names](std::uint32_t id) { return names[id].size(); });
   } else {
     std::stable_sort(namesByLength.begin(), namesByLength.end(),
@@ -53,7 +52,6 @@ ReferenceTables::ReferenceTables(const NameList& names, float tolerance) : refer
   lengthStarts.push_back(namesByLength.size());
 
   for (const std::string_view name : names) bytes += name.size();
-  meanBytes = names.empty() ? 1.0 : std::max(1.0, static_cast<double>(bytes) / static_cast<double>(names.size()));
 
   // Card names too short for k + 1 grams of 3 bytes need 2-byte grams, and
   // only from names within reach of such card names.
@@ -66,7 +64,9 @@ ReferenceTables::ReferenceTables(const NameList& names, float tolerance) : refer
     }
   }
   postings = ReferenceIndex::postingCount(names, bigramLength);
-  grams = GramCounts::gramCount(names);
+  const GramCounts::Size gramSize = GramCounts::sizeOf(names);
+  grams = gramSize.grams;
+  gramsPerName = GramCounts::meanGrams(gramSize);
 
   // At most d * d * d grams can occur among names of d distinct bytes.
   const std::uint64_t distinct = static_cast<std::uint64_t>(std::count(present.begin(), present.end(), true));

@@ -62,10 +62,10 @@ class ReferenceTables {
   // Card names of up to this many bytes take 2-byte pieces from names of up
   // to this many bytes, as 3-byte ones would not give them limit + 1 pieces.
   std::size_t bigramNameLength() const { return bigramLength; }
-  // Mean name length in bytes, at least 1.
-  double meanLength() const { return meanBytes; }
+  // Grams per name of the gram counts (GramCounts::meanGrams).
+  double meanGrams() const { return gramsPerName; }
   // Bytes of all names, postings of the piece index and grams of the gram
-  // counts: what their builds cost.
+  // counts: what the planner prices their builds by.
   std::uint64_t totalBytes() const { return bytes; }
   // What the names take in memory: their bytes and a record each.
   std::uint64_t heldBytes() const { return bytes + referenceNames.size() * sizeof(std::size_t); }
@@ -86,7 +86,7 @@ class ReferenceTables {
   std::vector<std::size_t> lengthsPresent;
   std::vector<std::size_t> lengthStarts;
   std::size_t bigramLength = 0;
-  double meanBytes = 1.0;
+  double gramsPerName = 1.0;
   std::uint64_t bytes = 0;
   std::uint64_t postings = 0;
   std::uint64_t grams = 0;

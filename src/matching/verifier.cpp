@@ -7,13 +7,11 @@
 
 namespace {
 
-// Nearly every name a first-fit walk asks about is beyond the limit, all but
-// the one that ends it, so the walks ask for the full band at once; but past
-// a limit of this many edits a close pair (an edited copy of a long name)
-// costs far less in the narrow bands that settle it than the full band, and
-// the narrow tries are left to the kernel.
-const std::int64_t FULL_BAND_LIMIT = 1024;
+using costModel::FULL_BAND_LIMIT;
 
+// Nearly every name a first-fit walk asks about is beyond the limit, all but
+// the one that ends it, so the walks ask for the full band at once up to
+// FULL_BAND_LIMIT.
 LevenshteinPattern::Expect expected(std::int64_t limit) {
   return limit <= FULL_BAND_LIMIT ? LevenshteinPattern::Expect::FAR : LevenshteinPattern::Expect::CLOSE;
 }
@@ -106,7 +104,8 @@ std::int64_t firstVerified(const Query& query, const ReferenceTables& tables, Pa
   // memory, each a cache miss or two: the signature and the name's start are
   // asked for well ahead, its bytes once the start has arrived.
   const bool fetchAhead = tables.heldBytes() > costModel::CACHED_NAME_BYTES;
-  const std::ptrdiff_t STARTS_AHEAD = 16, BYTES_AHEAD = 8;
+  const std::ptrdiff_t STARTS_AHEAD = costModel::PREFETCH_STARTS_AHEAD;
+  const std::ptrdiff_t BYTES_AHEAD = costModel::PREFETCH_BYTES_AHEAD;
   for (const std::uint32_t* id = std::lower_bound(first, last, query.tried); id != last && passing == NO_NAME; ++id) {
     if (fetchAhead && last - id > STARTS_AHEAD) tables.prefetchRecord(id[STARTS_AHEAD]);
     if (fetchAhead && last - id > BYTES_AHEAD) tables.prefetchBytes(id[BYTES_AHEAD]);

@@ -1,0 +1,110 @@
+// The coordinator of the matching parts, behind the matcher's face
+// (nameMatcher.h): it sends each card name to the first names (firstNames.h),
+// builds the tables of the whole list (referenceTables.h) for the first name
+// they leave open, tells the planner (planner.h) what it counted of each name
+// and runs the lookup the planner chose (lengthScan.h, pieceLookup.h,
+// countsLookup.h), whose candidates the verifier settles (verifier.h). It
+// prices nothing itself. Tests and fuzzers use it directly, with the options
+// that take every part of the route on small lists and the record of the
+// lookups taken. ARCHITECTURE.md maps the parts.
+// Pure: no I/O, no printing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "costModel.h"
+#include "countsLookup.h"
+#include "firstNames.h"
+#include "lengthScan.h"
+#include "nameList.h"
+#include "pieceChoice.h"
+#include "pieceLookup.h"
+#include "planner.h"
+#include "query.h"
+#include "referenceTables.h"
+#include "verifier.h"
+
+// How the coordinator goes about it; the tool uses the defaults. Every
+// setting gives the same answers.
+struct MatcherOptions {
+  Planner::Policy planner;
+  // false verifies one name at a time even where the processor has the
+  // wide steps.
+  bool wideSteps = true;
+  // Postings at which a batch of piece lookups ends.
+  std::uint64_t piecesBatch = costModel::PIECES_BATCH;
+  // NONE: the planner chooses each lookup. SCAN, PIECES or COUNTS: that
+  // lookup serves every name it fits, after the first names, as the
+  // planner's choice would; its index is built at once.
+  Lookup force = Lookup::NONE;
+};
+
+// How many card names each lookup has answered so far, and in how many
+// batches the piece lookups went: what tests check to know that a route was
+// taken.
+struct LookupsTaken {
+  std::uint64_t firstNames = 0;
+  std::uint64_t scans = 0;
+  std::uint64_t pieces = 0;
+  std::uint64_t counts = 0;
+  std::uint64_t pieceBatches = 0;
+};
+
+// Answers, for card names, the first reference name within the name's limit.
+// Learns as it answers (what the lookups cost, which indexes pay) and keeps
+// scratch space between calls, so one coordinator serves one caller at a
+// time.
+class Coordinator {
+ public:
+  // Keeps a reference to referenceNames, which must outlive it unchanged;
+  // tolerance is that of largestAcceptedDistance.
+  Coordinator(const NameList& referenceNames, float tolerance, const MatcherOptions& options);
+
+  // Position in the names of the first name whose distance to cardName is at
+  // most largestAcceptedDistance(cardName.size(), tolerance), or -1 when
+  // none is.
+  std::int64_t firstPassing(std::string_view cardName);
+
+  // firstPassing of each card name, in order. Much faster per name for many
+  // names: the index is walked one list at a time for all the names that
+  // need it, instead of name by name all over memory.
+  std::vector<std::int64_t> firstPassingEach(const std::vector<std::string_view>& cardNames);
+
+  const LookupsTaken& taken() const { return lookupsTaken; }
+
+ private:
+  void answerPieceBatch(const std::vector<Query>& queries, std::vector<std::int64_t>& found);
+  void buildTables();
+  Query makeQuery(std::uint32_t q, std::string_view cardName);
+  Planner::Offer offerOf(const Query& query) const;
+  bool piecesFit(const Query& query) const;
+  bool countsFit(const Query& query) const;
+  PieceChoice& gramTally();
+  std::uint64_t choosePieces(const Query& query);
+  void buildIndexOrScan(std::vector<Query>& queries);
+  std::int64_t scanOrCount(Query& query);
+  std::int64_t answerByCounts(const Query& query);
+  std::vector<std::int64_t> walkPlainly(const std::vector<std::string_view>& cardNames) const;
+
+  const NameList& names;
+  float tolerance;
+  MatcherOptions options;
+  // Whether the verifier computes four distances at once.
+  bool fourAtOnce;
+  FirstNames firstNames;
+  Patterns patterns;
+  // Built for the first card name the first names leave open.
+  std::unique_ptr<ReferenceTables> tables;
+  std::unique_ptr<Planner> planner;
+  // The tally of grams that the pieces are chosen by, built when the
+  // planner first weighs a lookup.
+  std::unique_ptr<PieceChoice> tally;
+  LengthScan scan;
+  PieceLookup pieceLookup;
+  CountsLookup countsLookup;
+  LookupsTaken lookupsTaken;
+};

@@ -1,0 +1,64 @@
+// The planner's formulas: what the lookups count (names in reach, names a
+// scan tested and verified, postings of pieces and grams) turned into costs,
+// in the units of costModel.h, one formula each. The lookups report counts
+// and price nothing; the planner (planner.h) calls these. The one figure a
+// lookup reads here is postingsInReach, by which the gram counts judge how
+// many of their counts a card name touches.
+// Pure: no I/O, no printing.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "costModel.h"
+
+namespace pricing {
+
+// One bounded distance between a card name of n bytes and a name, limit k:
+// one machine word per text byte up to 64 bytes, a band of 64-row blocks
+// beyond, at most (k + 1) / 32 + 2 blocks wide.
+inline std::uint64_t distanceCost(std::size_t n, std::size_t k) {
+  if (n <= 64) return costModel::DISTANCE_CALL_COST + n;
+  const std::uint64_t blocks = (n + 63) / 64;
+  return costModel::DISTANCE_CALL_COST + n * std::min<std::uint64_t>(blocks, (k + 1) / 32 + 2);
+}
+
+// What a name of the window costs a scan: up to 64 bytes the signature rules
+// out most names before any distance, and the distances that remain are
+// computed four at a time, whence a quarter.
+inline std::uint64_t scannedPairCost(std::size_t n, std::size_t k) {
+  return n <= 64 ? costModel::SIGNATURE_COST + distanceCost(n, k) / 4 : distanceCost(n, k);
+}
+
+// A scan of the window names in reach of a card name of n bytes, limit k.
+inline std::uint64_t scanCost(std::size_t window, std::size_t n, std::size_t k) {
+  return window * scannedPairCost(n, k);
+}
+
+// What a scan that tested tests signatures and verified verified names
+// examined.
+inline std::uint64_t scanWork(std::uint64_t tests, std::uint64_t verified, std::size_t n, std::size_t k) {
+  return tests * costModel::SIGNATURE_COST + verified * distanceCost(n, k);
+}
+
+// What a signature that rules a name out spares a scan: a distance, of which
+// a scan pays half where four are computed at once.
+inline std::uint64_t signatureSaving(std::size_t n, std::size_t k, bool fourAtOnce) {
+  return n <= 64 && fourAtOnce ? distanceCost(n, k) / 2 : distanceCost(n, k);
+}
+
+// Of postings spread over the gram positions of names of meanGrams grams,
+// those a gram counted for a card name meets: the ones within limit of its
+// own position.
+inline std::uint64_t postingsInReach(std::uint64_t postings, std::int64_t limit, double meanGrams) {
+  const double reach = std::min(1.0, static_cast<double>(2 * limit + 1) / meanGrams);
+  return static_cast<std::uint64_t>(static_cast<double>(postings) * reach);
+}
+
+// Counting grams whose postings (at all positions) are postings.
+inline std::uint64_t countCost(std::uint64_t postings, std::int64_t limit, double meanGrams) {
+  return postingsInReach(postings, limit, meanGrams) * costModel::COUNTED_POSTING_COST;
+}
+
+}  // namespace pricing

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Cards.h"
-#include "cardLines.h"
-#include "inputFile.h"
+#include "lists/Cards.h"
+#include "lists/cardLines.h"
+#include "files/inputFile.h"
 
 // The whole file, or what could be read of it.
 inline std::string readWholeFile(const std::string& path) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Cards.h"
+#include "lists/Cards.h"
 
 inline void printLine(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);

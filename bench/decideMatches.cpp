@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "benchInputs.h"
-#include "cardLines.h"
+#include "lists/cardLines.h"
 #include "matching/acceptance.h"
 #include "matching/nameList.h"
 #include "matching/nameMatcher.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "benchInputs.h"
-#include "cardLines.h"
+#include "lists/cardLines.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Cards.h"
-#include "cardLines.h"
+#include "lists/Cards.h"
+#include "lists/cardLines.h"
 #include "fuzzCheck.h"
 
 namespace {

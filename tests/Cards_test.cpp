@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Cards.h"
+#include "lists/Cards.h"
 
 namespace {
 

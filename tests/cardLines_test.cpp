@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "cardLines.h"
-#include "cardList.h"
+#include "lists/cardLines.h"
+#include "lists/cardList.h"
 
 namespace {
 

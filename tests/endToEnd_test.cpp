@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "restoreCards.h"
+#include "run/restoreCards.h"
 #include "runTool.h"
 #include "testSupport.h"
 

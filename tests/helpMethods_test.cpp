@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "helpMethods.h"
-#include "inputFile.h"
+#include "run/helpMethods.h"
+#include "files/inputFile.h"
 #include "runTool.h"
 
 namespace {

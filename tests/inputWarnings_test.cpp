@@ -1,6 +1,6 @@
 // What counts as CRLF line ends and as a byte-order mark; the warnings' texts
 // are checked end to end (endToEnd_test.cpp).
-#include "inputWarnings.h"
+#include "lists/inputWarnings.h"
 
 #include <gtest/gtest.h>
 

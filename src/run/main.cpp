@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "pendingFiles.h"
+#include "files/pendingFiles.h"
 #include "restoreCards.h"
 
 int main() {

@@ -8,16 +8,16 @@
 #include <string_view>
 #include <utility>
 
-#include "cardLines.h"
+#include "lists/cardLines.h"
 #include "check.h"
-#include "directoryLock.h"
+#include "files/directoryLock.h"
 #include "helpMethods.h"
-#include "inputFile.h"
-#include "inputWarnings.h"
+#include "files/inputFile.h"
+#include "lists/inputWarnings.h"
 #include "matching/acceptance.h"
 #include "matching/nameMatcher.h"
-#include "outputClashes.h"
-#include "outputFile.h"
+#include "files/outputClashes.h"
+#include "files/outputFile.h"
 
 restoreCards::restoreCards(std::string cardFileName, std::string referenceListName)
     : L_TOLERANCE(ACCEPTED_EDITS_PER_BYTE),

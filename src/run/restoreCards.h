@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cardList.h"
+#include "lists/cardList.h"
 #include "matching/nameList.h"
-#include "outputTarget.h"
+#include "files/outputTarget.h"
 #include "progress.h"
 
 class restoreCards {

@@ -260,6 +260,48 @@ TEST(Parallel, ABadCommandLineOrNoParallelRunsNothing) {
   EXPECT_EQ(0u, help.out.find("usage: restore-cards-parallel")) << help.out;
 }
 
+TEST(Parallel, AHostReachedOverSshGetsItsChunksAndSendsTheResultsBack) {
+  SKIP_WITHOUT_PARALLEL();
+  if (std::system("command -v rsync >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "rsync, which GNU parallel copies files to hosts with, is not on PATH";
+  }
+  // The host: a stand-in for ssh that runs the command here, in a home of
+  // its own and with an environment of nothing but PATH and HOME, as a
+  // login on another machine has; its PATH finds the tool.
+  TempDir host, bin, one, chunked;
+  bin.write("ssh", "#!/bin/sh\n"
+                   "while [ $# -gt 0 ]; do case $1 in -o|-p|-l|-S|-i) shift 2 ;; -*) shift ;; *) break ;; esac; done\n"
+                   "shift; [ \"$1\" = -- ] && shift\n"
+                   "cd '" + host.path() + "' || exit 255\n"
+                   "exec env -i PATH='" + bin.path() + ":/usr/bin:/bin' HOME='" + host.path() + "' /bin/sh -c \"$*\"\n");
+  ASSERT_EQ(0, chmod(bin.file("ssh").c_str(), 0755));
+  std::filesystem::create_symlink(RESTORE_CARDS_BINARY, bin.file("restore-cards"));
+  const std::string cards = slurp(RESTORE_CARDS_EXAMPLES "/scrambled.txt");
+  const std::string names = slurp(RESTORE_CARDS_EXAMPLES "/reference.txt");
+  for (const TempDir* dir : {&one, &chunked}) {
+    dir->write("scrambled.txt", cards);
+    dir->write("reference.txt", names);
+  }
+  const ToolRun expected = runTool(one.path());
+  // The second host is this machine itself (":"), where the tool beside the
+  // companion runs in the scratch directory.
+  const ToolRun run = runShell(chunked.path(),
+                               "PARALLEL_SSH='" + bin.file("ssh") +
+                                   "' exec \"$TOOL\" --sshlogin 2/otherhost --sshlogin 1/: --chunk-lines 2",
+                               COMPANION);
+  EXPECT_EQ(expected.status, run.status);
+  EXPECT_EQ(expected.out, run.out);
+  EXPECT_EQ(expected.err, run.err);
+  EXPECT_EQ(one.read("repairedCards.txt"), chunked.read("repairedCards.txt"));
+  EXPECT_EQ(one.read("scrambledList.txt"), chunked.read("scrambledList.txt"));
+  EXPECT_EQ(std::vector<std::string>{}, scratchLeft(chunked.path()));
+  std::vector<std::string> leftOnHost;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(host.path())) {
+    if (!entry.is_directory()) leftOnHost.push_back(entry.path().string());
+  }
+  EXPECT_EQ(std::vector<std::string>{}, leftOnHost) << "the host's working directories were not cleaned up";
+}
+
 // True once the companion in dir has a scratch directory with chunks that
 // have started to run.
 bool chunksRunning(const std::string& dir) {

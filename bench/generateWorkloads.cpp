@@ -17,7 +17,9 @@
 // The long lists: names-1m, 100,000 cards against a million lower-case names
 // of one to five words, and its twin names-30k against the first 30,000 of
 // them, for how time grows with the list; cards-3m, three million cards
-// against the 30,000 names, for the memory a card costs.
+// against the 30,000 names, for the memory a card costs. cards-10m, ten
+// million cards against them, for restore-cards-parallel, is written only
+// when named.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -471,7 +473,11 @@ int main(int argc, char** argv) {
          return Workload{drawUniformCards(first, 100000, SEED + 32), first};
        }},
       {"cards-3m", [&](const std::string&) { return Workload{drawCards(names, 3000000, SEED + 33), names}; }},
+      {"cards-10m", [&](const std::string&) { return Workload{drawCards(names, 10000000, SEED + 34), names}; }},
   };
+  // 280 MB of cards for the chunked run: written only when named, so that a
+  // run of the other workloads neither waits for nor stores them.
+  const std::vector<std::string> onlyWhenNamed = {"cards-10m"};
 
   std::vector<std::string> wanted(argv + 2, argv + argc);
   for (const std::string& w : wanted) {
@@ -484,6 +490,7 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, make] : workloads) {
     if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+    if (wanted.empty() && std::find(onlyWhenNamed.begin(), onlyWhenNamed.end(), name) != onlyWhenNamed.end()) continue;
     const std::string dir = out + "/" + name;
     makeDirectory(dir);
     Workload w = make(dir);

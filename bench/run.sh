@@ -47,6 +47,7 @@
 # the machine's memory; the failure is reported and the run goes on.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/chunked.sh"
 
 RUNS=5
 SLICE=1000
@@ -58,6 +59,9 @@ WORKLOADS+=("${LONG_LISTS[@]}")
 SWEEP=(sweep-40 sweep-60 sweep-100 sweep-200 sweep-300 sweep-1000)
 ADVERSARIAL=(few-letters near-duplicates alphabet-2 alphabet-8 acgt wide-name)
 WORKLOADS+=("${SWEEP[@]}" "${ADVERSARIAL[@]}")
+# The chunked run over GNU parallel (bench/chunked.sh).
+CHUNKED=(cards-10m)
+WORKLOADS+=("${CHUNKED[@]}")
 CHECK_TARGETS=1
 NAMED=()
 VARIANT=default
@@ -250,6 +254,11 @@ benchAgainstPlain() {
 }
 
 for w in "${WORKLOADS[@]}"; do
+  if [[ " ${CHUNKED[*]} " == *" $w "* ]]; then
+    [[ -f $INPUT_DIR/$w/scrambled.txt ]] || "$GENERATE" "$INPUT_DIR" "$w" >/dev/null
+    benchChunked "$w"
+    continue
+  fi
   [[ -d $INPUT_DIR/$w ]] || { echo "unknown workload $w" >&2; exit 2; }
   if [[ $(plainMode "$w") == none ]]; then
     benchWorkload "$w"
@@ -400,6 +409,8 @@ for w in "${WORKLOADS[@]}"; do
       ;;
   esac
 done
+
+chunkedReport
 
 if ((OUTPUT_FAILED)); then
   echo "FAILED: outputs differ or a run failed (a bug): see the lines above"

@@ -156,6 +156,11 @@ TEST(Parallel, GivesTheBytesOfOneRun) {
       {"one card", "Cat|B|1|Beast|2\n", "Cat\n"},
       {"fewer cards than workers", "Cat|B|1|Beast|2\nDog|C|2|Beast|1\nBolt|R|1|Spell|1\n", "Bolt\nCat\n"},
       {"a newline only", "\n", "x\n"},
+      {"an output that is the null device", "Cat|B|1|Beast|2\nBolt\n", "Cat\n",
+       [](const TempDir& dir) {
+         std::filesystem::remove(dir.file("scrambledList.txt"));
+         std::filesystem::create_symlink("/dev/null", dir.file("scrambledList.txt"));
+       }},
   };
   for (const Input& input : inputs) expectSameAsOneRunEachWay(input);
   expectSameAsOneRunEachWay({"a collection: 20,000 cards drawn from 3,000 names", drawnCards(rng, names, 20000), names},
@@ -180,6 +185,11 @@ TEST(Parallel, TroubleIsReportedOnceAsOneRunReportsIt) {
        [](const TempDir& dir) {
          std::filesystem::remove(dir.file("repairedCards.txt"));
          std::filesystem::create_directory(dir.file("repairedCards.txt"));
+       }},
+      {"an output on a full disk (written last, as the lines come)", cards, "Cat\n",
+       [](const TempDir& dir) {
+         std::filesystem::remove(dir.file("repairedCards.txt"));
+         std::filesystem::create_symlink("/dev/full", dir.file("repairedCards.txt"));
        }},
       {"an output that is a link to the card list", cards, "Cat\n",
        [](const TempDir& dir) {

@@ -89,39 +89,34 @@ bool reportTail(const std::string& path, std::uint64_t& lineBytes, std::uint64_t
 
 }  // namespace
 
-ChunkMerge::ChunkMerge(std::string scratch, std::size_t chunkCount) : dir(std::move(scratch)), chunks(chunkCount) {}
+ChunkMerge::ChunkMerge(std::string scratch) : dir(std::move(scratch)) {}
 
-std::string ChunkMerge::chunkFile(std::size_t chunk, const char* name) const {
+// An output not finished is left as it was (OutputFile's destructor).
+ChunkMerge::~ChunkMerge() = default;
+
+std::string ChunkMerge::chunkFile(std::size_t chunk, const std::string& name) const {
   return dir + "/" + std::to_string(chunk) + "/" + name;
 }
 
-bool ChunkMerge::relayDiagnostics() {
-  std::unordered_set<std::string> seen;
-  for (std::size_t chunk = 1; chunk <= chunks; ++chunk) {
-    std::ifstream errors(chunkFile(chunk, "errors"), std::ios::binary);
-    for (std::string line; std::getline(errors, line);) {
-      if (seen.insert(line).second) std::fprintf(stderr, "%s\n", line.c_str());
-    }
+void ChunkMerge::begin() {
+  const std::vector<std::string> names = {"repairedCards.txt", "scrambledList.txt"};
+  const std::vector<std::string> refusals = outputClashes(names, {"scrambled.txt", "reference.txt"});
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Output output;
+    output.name = names[i];
+    output.refusal = refusals[i];
+    struct stat status;
+    output.deferred = stat(output.name.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+    if (output.refusal.empty() && !output.deferred) output.file = std::make_unique<OutputFile>(output.name);
+    outputs.push_back(std::move(output));
   }
-  return seen.empty();
 }
 
-bool ChunkMerge::allFinished() {
-  reportLineBytes.assign(chunks + 1, 0);
-  for (std::size_t chunk = 1; chunk <= chunks; ++chunk) {
-    std::uint64_t scrambled = 0;
-    std::uint64_t repaired = 0;
-    if (!reportTail(chunkFile(chunk, "report"), reportLineBytes[chunk], scrambled, repaired)) {
-      std::fprintf(stderr,
-                   "restore-cards-parallel: the run of chunk %zu of %zu did not finish (its report has no counts); "
-                   "nothing is written\n",
-                   chunk, chunks);
-      return false;
-    }
-    scrambledCards += scrambled;
-    repairedCards += repaired;
+void ChunkMerge::relayDiagnostics(std::size_t chunk) {
+  std::ifstream errors(chunkFile(chunk, "errors"), std::ios::binary);
+  for (std::string line; std::getline(errors, line);) {
+    if (seen.insert(line).second) std::fprintf(stderr, "%s\n", line.c_str());
   }
-  return true;
 }
 
 void ChunkMerge::printReport(std::string_view bytes) {
@@ -134,61 +129,92 @@ void ChunkMerge::printReport(std::string_view bytes) {
   }
 }
 
-bool ChunkMerge::printReportLines() {
-  for (std::size_t chunk = 1; chunk <= chunks && !reportLost; ++chunk) {
-    const bool whole = streamFile(chunkFile(chunk, "report"), reportLineBytes[chunk], [this](std::string_view bytes) {
-      printReport(bytes);
-      return !reportLost;
-    });
-    if (caughtSignal() != 0) return false;
-    if (!whole && !reportLost) {
-      troubleFree = false;
-      std::fprintf(stderr, "restore-cards-parallel: cannot read the report of chunk %zu\n", chunk);
-      return true;
-    }
+bool ChunkMerge::add(std::size_t chunk) {
+  ++chunks;
+  relayDiagnostics(chunk);
+  std::uint64_t lineBytes = 0;
+  std::uint64_t scrambled = 0;
+  std::uint64_t repaired = 0;
+  if (!reportTail(chunkFile(chunk, "report"), lineBytes, scrambled, repaired)) {
+    std::fprintf(stderr,
+                 "restore-cards-parallel: the run of chunk %zu did not finish (its report has no counts); "
+                 "nothing is written\n",
+                 chunk);
+    for (Output& output : outputs) output.file.reset();
+    troubleFree = false;
+    return false;
+  }
+  scrambledCards += scrambled;
+  repairedCards += repaired;
+  if (!reportLost && !streamFile(chunkFile(chunk, "report"), lineBytes, [this](std::string_view bytes) {
+        printReport(bytes);
+        return !reportLost;
+      }) && !reportLost) {
+    std::fprintf(stderr, "restore-cards-parallel: cannot read the report of chunk %zu\n", chunk);
+    troubleFree = false;
+  }
+  for (Output& output : outputs) {
+    if (output.file && output.file->isOpen() && output.file->reason().empty()) append(output, chunk);
   }
   return true;
 }
 
-bool ChunkMerge::writeOutput(const std::string& name, const std::string& refusal) {
-  if (!refusal.empty()) {
-    std::fprintf(stderr, "restore-cards: cannot write \"%s\": %s\n", name.c_str(), refusal.c_str());
-    return false;
-  }
-  // A chunk that could not write its file has said why; the previous file
+bool ChunkMerge::append(Output& output, std::size_t chunk) {
+  const std::string part = chunkFile(chunk, output.name);
+  struct stat status;
+  // A chunk that could not write its part has said why; the previous file
   // then stays, as one run would leave it.
-  for (std::size_t chunk = 1; chunk <= chunks; ++chunk) {
-    struct stat status;
-    if (stat(chunkFile(chunk, name.c_str()).c_str(), &status) != 0) return false;
-  }
-  OutputFile destination(name);
-  bool written = destination.isOpen();
-  for (std::size_t chunk = 1; written && chunk <= chunks; ++chunk) {
-    const std::string part = chunkFile(chunk, name.c_str());
-    struct stat status;
-    written = stat(part.c_str(), &status) == 0 &&
-              streamFile(part, static_cast<std::uint64_t>(status.st_size),
-                         [&destination](std::string_view bytes) { return destination.write(bytes); });
-    if (caughtSignal() != 0) return false;
-    if (!written && destination.reason().empty()) {
-      std::fprintf(stderr, "restore-cards-parallel: cannot read \"%s\" of chunk %zu\n", name.c_str(), chunk);
-      return false;
-    }
-  }
-  if (!(written && destination.close())) {
-    std::fprintf(stderr, "restore-cards: cannot write \"%s\": %s\n", name.c_str(), destination.reason().c_str());
+  if (stat(part.c_str(), &status) != 0) {
+    output.abandoned = true;
+    output.file.reset();
     return false;
   }
-  return true;
+  OutputFile& file = *output.file;
+  const bool whole = streamFile(part, static_cast<std::uint64_t>(status.st_size),
+                                [&file](std::string_view bytes) { return file.write(bytes); });
+  if (caughtSignal() != 0) return false;
+  if (!whole && file.reason().empty()) {
+    std::fprintf(stderr, "restore-cards-parallel: cannot read \"%s\" of chunk %zu\n", output.name.c_str(), chunk);
+    output.abandoned = true;
+    output.file.reset();
+  }
+  return whole;
 }
 
-bool ChunkMerge::mergeAll() {
-  if (!printReportLines()) return interrupted = true, false;
-  const std::vector<std::string> outputs = {"repairedCards.txt", "scrambledList.txt"};
-  const std::vector<std::string> refusals = outputClashes(outputs, {"scrambled.txt", "reference.txt"});
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (!writeOutput(outputs[i], refusals[i])) troubleFree = false;
-    if (caughtSignal() != 0) return interrupted = true, false;
+bool ChunkMerge::writeOutput(Output& output) {
+  output.file = std::make_unique<OutputFile>(output.name);
+  for (std::size_t chunk = 1; chunk <= chunks && output.file && output.file->isOpen() && output.file->reason().empty();
+       ++chunk) {
+    append(output, chunk);
+    if (caughtSignal() != 0) return false;
+  }
+  return !output.abandoned;
+}
+
+void ChunkMerge::abandon() {
+  for (Output& output : outputs) output.file.reset();
+}
+
+bool ChunkMerge::finish() {
+  for (Output& output : outputs) {
+    if (!output.refusal.empty()) {
+      std::fprintf(stderr, "restore-cards: cannot write \"%s\": %s\n", output.name.c_str(), output.refusal.c_str());
+      troubleFree = false;
+      continue;
+    }
+    if (output.deferred && !writeOutput(output)) {
+      troubleFree = false;
+      continue;
+    }
+    if (output.abandoned) {
+      troubleFree = false;
+      continue;
+    }
+    if (!(output.file->isOpen() && output.file->reason().empty() && output.file->close())) {
+      std::fprintf(stderr, "restore-cards: cannot write \"%s\": %s\n", output.name.c_str(),
+                   output.file->reason().c_str());
+      troubleFree = false;
+    }
   }
   printReport("scrambled cards: " + std::to_string(scrambledCards) + "\n");
   printReport("repaired cards: " + std::to_string(repairedCards) + "\n");

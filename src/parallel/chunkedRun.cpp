@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -132,11 +134,30 @@ int runChunked(const ParallelOptions& options) {
   ParallelRun run(setup);
   if (!run.started()) return fail("cannot start GNU parallel: " + run.reason());
 
+  // Chunks are merged as their jobs end, in chunk order, while the split
+  // and the later jobs go on.
+  ChunkMerge merge(scratch.path());
+  merge.begin();
+  bool broken = false;  // a chunk did not finish: nothing more is merged
+  const auto mergeFinished = [&] {
+    for (const std::size_t chunk : run.takeFinished()) {
+      if (broken || caughtSignal() != 0) break;
+      broken = chunk != merge.merged() + 1 || !merge.add(chunk);
+    }
+    return !broken && caughtSignal() == 0;
+  };
   const SplitOutcome split = splitCards(
-      cards.fd, first, scratch.path(), size, [&run](std::size_t chunk) { return run.submit(chunk); },
-      [] { return caughtSignal() == 0; });
+      cards.fd, first, scratch.path(), size,
+      [&](std::size_t chunk) { return run.submit(chunk) && mergeFinished(); }, [] { return caughtSignal() == 0; });
+  run.finishInput();
+  if (split.kind == SplitOutcome::DONE) {
+    const timespec pause{0, 2 * 1000 * 1000};
+    while (mergeFinished() && run.running()) nanosleep(&pause, nullptr);
+    mergeFinished();
+  }
   if (caughtSignal() != 0) {
     run.stop();
+    merge.abandon();
     scratch.remove();
     dieOfCaughtSignal();
   }
@@ -149,26 +170,26 @@ int runChunked(const ParallelOptions& options) {
     run.stop();
     return fail(split.reason);
   }
-
-  const int parallelStatus = run.wait();
-  if (parallelStatus < 0) {
-    scratch.remove();
-    dieOfCaughtSignal();
+  if (broken) {
+    run.stop();
+    return 1;
   }
-  ChunkMerge merge(scratch.path(), split.chunks);
-  const bool quiet = merge.relayDiagnostics();
+  const int parallelStatus = run.wait();
   // parallel's status counts the jobs that failed (up to 101); a tool run
   // that met trouble still finished and has said why.
   if (parallelStatus > 101) std::fprintf(stderr, "restore-cards-parallel: GNU parallel ended with status %d\n", parallelStatus);
+  if (merge.merged() < split.chunks) {
+    return fail("the run of chunk " + std::to_string(merge.merged() + 1) + " did not finish; nothing is written");
+  }
   if (split.kind == SplitOutcome::STOPPED) {
     return fail("GNU parallel stopped taking chunks after chunk " + std::to_string(split.chunks) +
                 "; nothing is written");
   }
-  if (!merge.allFinished()) return 1;
-  const bool merged = merge.mergeAll();
-  if (merge.stopped()) {
+  const bool merged = merge.finish();
+  if (caughtSignal() != 0) {
+    merge.abandon();
     scratch.remove();
     dieOfCaughtSignal();
   }
-  return merged && quiet && parallelStatus == 0 ? 0 : 1;
+  return merged && merge.quiet() && parallelStatus == 0 ? 0 : 1;
 }

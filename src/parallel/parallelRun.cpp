@@ -22,12 +22,15 @@ namespace {
 // RESTORE_CARDS_SCRATCH and RESTORE_CARDS_TOOL are set for the local jobs
 // only: a remote job runs in the directory its files were copied to and
 // takes restore-cards from its PATH.
-const char* const JOB = "cd \"${RESTORE_CARDS_SCRATCH:-.}\"/{} && exec \"${RESTORE_CARDS_TOOL:-restore-cards}\" >report 2>errors";
+// The tool's own status is not needed: it says every trouble on standard
+// error, which the merge relays.
+const char* const JOB =
+    "cd \"${RESTORE_CARDS_SCRATCH:-.}\"/{} && \"${RESTORE_CARDS_TOOL:-restore-cards}\" >report 2>errors; echo {}";
 
 }  // namespace
 
 std::vector<std::string> parallelArguments(const WorkerSetup& setup) {
-  std::vector<std::string> args = {"--will-cite", "--halt", "never"};
+  std::vector<std::string> args = {"--will-cite", "--halt", "never", "--keep-order"};
   if (setup.workers > 0) {
     args.push_back("-j");
     args.push_back(std::to_string(setup.workers));
@@ -47,9 +50,13 @@ std::vector<std::string> parallelArguments(const WorkerSetup& setup) {
 }
 
 ParallelRun::ParallelRun(const WorkerSetup& setup) {
+  const std::string finishedPath = setup.scratch + "/finished";
+  const int finishedOut = open(finishedPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+  finished = open(finishedPath.c_str(), O_RDONLY | O_CLOEXEC);
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) {
+  if (finishedOut < 0 || finished < 0 || pipe2(ends, O_CLOEXEC) != 0) {
     why = std::strerror(errno);
+    if (finishedOut >= 0) close(finishedOut);
     return;
   }
   std::vector<std::string> args = parallelArguments(setup);
@@ -68,6 +75,7 @@ ParallelRun::ParallelRun(const WorkerSetup& setup) {
     why = std::strerror(errno);
     close(ends[0]);
     close(ends[1]);
+    close(finishedOut);
     return;
   }
   if (child == 0) {
@@ -75,7 +83,7 @@ ParallelRun::ParallelRun(const WorkerSetup& setup) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(126);
     for (const int signal : {SIGPIPE, SIGXFSZ}) std::signal(signal, SIG_DFL);
-    if (dup2(ends[0], STDIN_FILENO) < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0 ||
+    if (dup2(ends[0], STDIN_FILENO) < 0 || dup2(finishedOut, STDOUT_FILENO) < 0 ||
         chdir(setup.scratch.c_str()) != 0) {
       _exit(126);
     }
@@ -89,12 +97,32 @@ ParallelRun::ParallelRun(const WorkerSetup& setup) {
   }
   setpgid(child, child);
   close(ends[0]);
+  close(finishedOut);
   input = ends[1];
 }
 
 ParallelRun::~ParallelRun() {
   closeInput();
   if (child > 0) stop();
+  if (finished >= 0) close(finished);
+}
+
+std::vector<std::size_t> ParallelRun::takeFinished() {
+  std::vector<std::size_t> chunks;
+  char block[4096];
+  ssize_t got;
+  while ((got = read(finished, block, sizeof block)) > 0) unfinishedLine.append(block, static_cast<std::size_t>(got));
+  std::size_t begin = 0;
+  for (std::size_t end; (end = unfinishedLine.find('\n', begin)) != std::string::npos; begin = end + 1) {
+    chunks.push_back(std::strtoull(unfinishedLine.c_str() + begin, nullptr, 10));
+  }
+  unfinishedLine.erase(0, begin);
+  return chunks;
+}
+
+bool ParallelRun::running() {
+  if (!ended && child > 0 && waitpid(child, &status, WNOHANG) == child) ended = true;
+  return !ended;
 }
 
 bool ParallelRun::submit(std::size_t chunk) {
@@ -119,15 +147,14 @@ void ParallelRun::closeInput() {
 
 int ParallelRun::wait() {
   closeInput();
-  int status = 0;
-  for (;;) {
+  while (!ended) {
     if (caughtSignal() != 0) {
       stop();
       return -1;
     }
-    const pid_t ended = waitpid(child, &status, 0);
-    if (ended == child) break;
-    if (ended < 0 && errno != EINTR) return 126;
+    const pid_t gone = waitpid(child, &status, 0);
+    if (gone == child) ended = true;
+    if (gone < 0 && errno != EINTR) return 126;
   }
   child = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -135,15 +162,18 @@ int ParallelRun::wait() {
 
 void ParallelRun::stop() {
   closeInput();
-  if (child <= 0) return;
+  if (child <= 0 || ended) {
+    child = -1;
+    return;
+  }
   // parallel takes the first SIGTERM as "start no new job", the second as
   // "kill the running ones" (by its --termseq, SIGTERM first).
   kill(child, SIGTERM);
   const timespec pause{0, 200 * 1000 * 1000};
   nanosleep(&pause, nullptr);
   kill(child, SIGTERM);
-  int status;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  ended = true;
   child = -1;
 }

@@ -20,7 +20,8 @@ struct WorkerSetup {
 
 // parallel's arguments (without the program name). Every job runs the tool
 // in dir/k with standard output into dir/k/report and standard error into
-// dir/k/errors. With host options each remote job gets a working directory
+// dir/k/errors, then prints k; parallel prints those lines in chunk order
+// (-k), each once its job has ended. With host options each remote job gets a working directory
 // of its own (removed after it), chunk k's scrambled.txt and reference.txt
 // (the file the link leads to) are copied there and its four files back,
 // and the tool is the restore-cards found on the host's PATH.
@@ -31,8 +32,9 @@ class ParallelRun {
   // Starts parallel in setup.scratch, in a process group of its own (so that
   // a terminal's ^C reaches the companion only, which stops it) and ended
   // with SIGTERM should the companion die; its standard input is the pipe of
-  // chunk numbers, its standard output goes to standard error, so that the
-  // report holds nothing of it.
+  // chunk numbers, its standard output the file setup.scratch/finished (a
+  // file, which never makes parallel wait for its reader), its standard
+  // error the companion's.
   explicit ParallelRun(const WorkerSetup& setup);
   // Stops parallel if it still runs.
   ~ParallelRun();
@@ -48,6 +50,10 @@ class ParallelRun {
   bool submit(std::size_t chunk);
   // No more chunks come: parallel ends once the last job has.
   void finishInput();
+  // The chunks whose jobs have ended since the last call, in chunk order.
+  std::vector<std::size_t> takeFinished();
+  // False once parallel has ended (its status is kept for wait()).
+  bool running();
   // Waits for parallel to end and returns its exit status (128 + the
   // signal that ended it), or -1 when a stop signal came first: parallel is
   // then stopped first.
@@ -60,6 +66,10 @@ class ParallelRun {
   void closeInput();
 
   pid_t child = -1;
-  int input = -1;  // the pipe's writing end
+  int input = -1;     // the pipe's writing end
+  int finished = -1;  // setup.scratch/finished, read as parallel writes it
+  std::string unfinishedLine;
+  bool ended = false;
+  int status = 0;  // parallel's wait status once ended
   std::string why;
 };

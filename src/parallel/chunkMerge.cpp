@@ -156,7 +156,19 @@ bool ChunkMerge::add(std::size_t chunk) {
   for (Output& output : outputs) {
     if (output.file && output.file->isOpen() && output.file->reason().empty()) append(output, chunk);
   }
+  removeMerged(chunk);
   return true;
+}
+
+void ChunkMerge::removeMerged(std::size_t chunk) {
+  // What a deferred output still needs stays until the end; the rest goes
+  // now, so that the scratch holds only the chunks not yet merged.
+  std::vector<std::string> done = {"report", "errors", "scrambled.txt", "reference.txt"};
+  for (const Output& output : outputs) {
+    if (!output.deferred) done.push_back(output.name);
+  }
+  for (const std::string& name : done) unlink(chunkFile(chunk, name).c_str());
+  rmdir((dir + "/" + std::to_string(chunk)).c_str());
 }
 
 bool ChunkMerge::append(Output& output, std::size_t chunk) {

@@ -33,8 +33,9 @@ class ChunkMerge {
   // Merges the next chunk: writes each line of its standard error not seen
   // before to standard error (a trouble every chunk meets, such as an
   // unreadable reference.txt, is reported once, as one run reports it),
-  // prints its report lines and appends its two files. False when the chunk
-  // did not finish (said on standard error): no output is written then.
+  // prints its report lines and appends its two files, then removes what is
+  // no longer needed of it. False when the chunk did not finish (said on
+  // standard error): no output is written then.
   bool add(std::size_t chunk);
   // Finishes both outputs and prints the summed counts. False when anything
   // went wrong, said on standard error as the tool says it.
@@ -61,6 +62,7 @@ class ChunkMerge {
   void printReport(std::string_view bytes);
   bool append(Output& output, std::size_t chunk);
   bool writeOutput(Output& output);
+  void removeMerged(std::size_t chunk);
 
   std::string dir;
   std::size_t chunks = 0;

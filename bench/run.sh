@@ -42,6 +42,11 @@
 # how little of it is system time) and what a reference name and a card
 # cost in memory.
 #
+# cards-10m (ten million cards, written only when named or in a full run) is
+# run by the tool and by restore-cards-parallel on every core, in turn, timed
+# by GNU time: the wall-clock speed-up and the largest process's peak
+# (bench/chunked.sh).
+#
 # Every program runs with its address space capped at BENCH_MEMORY_LIMIT_MB
 # (8192 by default), so a run that goes wild fails alone instead of taking
 # the machine's memory; the failure is reported and the run goes on.

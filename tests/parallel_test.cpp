@@ -218,6 +218,37 @@ TEST(Parallel, AnUnreadableOrEmptyCardListStopsBeforeAnythingRuns) {
   for (const Input& input : inputs) expectSameAsOneRun(input, "-j 2");
 }
 
+TEST(Parallel, AChunkThatFailsIsReportedOnceAndNoOutputIsWritten) {
+  SKIP_WITHOUT_PARALLEL();
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit this test sets";
+#endif
+  // Chunk 2 of 3 holds a 40 MB line, more than a tool run may hold under
+  // the address space limit; the others are small.
+  std::string cards;
+  for (int i = 0; i < 300; ++i) cards += i == 150 ? std::string(40000000, 'x') + "|A\n" : "Cat|B|1|Beast|2\n";
+  TempDir dir;
+  dir.write("scrambled.txt", cards);
+  dir.write("reference.txt", "Cat\n");
+  dir.write("repairedCards.txt", PREVIOUS);
+  dir.write("scrambledList.txt", PREVIOUS);
+  const ToolRun run =
+      runShell(dir.path(), "ulimit -v 60000 && exec \"$TOOL\" -j 2 --chunk-lines 100", COMPANION);
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("restore-cards: out of memory\n"
+            "restore-cards-parallel: the run of chunk 2 did not finish (its report has no counts); "
+            "nothing is written\n",
+            run.err);
+  // The report of the chunk before it was printed as it came, as one run
+  // prints its report as it goes; the counts never come.
+  std::string firstChunk;
+  for (int i = 0; i < 100; ++i) firstChunk += "Repaired card: Cat\n";
+  EXPECT_EQ(firstChunk, run.out);
+  EXPECT_EQ(PREVIOUS, dir.read("repairedCards.txt"));
+  EXPECT_EQ(PREVIOUS, dir.read("scrambledList.txt"));
+  EXPECT_EQ(std::vector<std::string>{}, scratchLeft(dir.path()));
+}
+
 TEST(Parallel, StandardOutputThatIsAnInputStopsTheRunBeforeAnythingIsWritten) {
   SKIP_WITHOUT_PARALLEL();
   for (const char* input : {"scrambled.txt", "reference.txt"}) {

@@ -249,6 +249,30 @@ TEST(Parallel, AChunkThatFailsIsReportedOnceAndNoOutputIsWritten) {
   EXPECT_EQ(std::vector<std::string>{}, scratchLeft(dir.path()));
 }
 
+TEST(Parallel, AReaderThatGoesAwayGivesWhatOneRunGives) {
+  SKIP_WITHOUT_PARALLEL();
+  // A report far larger than a pipe holds, so that both runs meet the
+  // closed pipe.
+  std::string cards;
+  for (int i = 0; i < 20000; ++i) cards += i % 2 ? "Cat|B|1|Beast|2\n" : "Dog|C|2|Beast|1\n";
+  TempDir one, chunked;
+  for (const TempDir* dir : {&one, &chunked}) {
+    dir->write("scrambled.txt", cards);
+    dir->write("reference.txt", "Cat\nDog\n");
+  }
+  // As in `restore-cards | head -1`: the report breaks off, the files come.
+  const ToolRun expected = runToolIntoHead(one.path());
+  const ToolRun run = runToolIntoHead(chunked.path(), false, COMPANION);
+  EXPECT_EQ(1, expected.status);
+  EXPECT_EQ("restore-cards: cannot write the report to standard output: Broken pipe\n", expected.err);
+  EXPECT_EQ(expected.status, run.status);
+  EXPECT_EQ(expected.err, run.err);
+  EXPECT_EQ(expected.out.substr(0, expected.out.find('\n')), run.out.substr(0, run.out.find('\n')));
+  EXPECT_EQ(one.read("repairedCards.txt"), chunked.read("repairedCards.txt"));
+  EXPECT_EQ(one.read("scrambledList.txt"), chunked.read("scrambledList.txt"));
+  EXPECT_EQ(std::vector<std::string>{}, scratchLeft(chunked.path()));
+}
+
 TEST(Parallel, StandardOutputThatIsAnInputStopsTheRunBeforeAnythingIsWritten) {
   SKIP_WITHOUT_PARALLEL();
   for (const char* input : {"scrambled.txt", "reference.txt"}) {
@@ -467,6 +491,7 @@ TEST(ChunkSplitter, ChosenChunksAreAMultipleOfTheWorkersAndAtMostTheLargestSize)
       {MAX_CHUNK_BYTES * 4, 4, MAX_CHUNK_BYTES},
       {MAX_CHUNK_BYTES * 4 + 1, 4, (MAX_CHUNK_BYTES * 4 + 8) / 8},
       {0, 4, MAX_CHUNK_BYTES},
+      {280 * MB, 1000000000000000000, 1},  // a count of workers no product may overflow with
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes, " + std::to_string(c.workers) + " workers");

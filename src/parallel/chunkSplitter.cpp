@@ -22,11 +22,12 @@ ChunkSize chooseChunkSize(std::uint64_t fileBytes, std::size_t workers, std::siz
     size.bytes = MAX_CHUNK_BYTES;
     return size;
   }
-  workers = std::max<std::size_t>(workers, 1);
-  const std::uint64_t perRound = MAX_CHUNK_BYTES * workers;
-  const std::uint64_t rounds = (fileBytes + perRound - 1) / perRound;
-  const std::uint64_t chunks = rounds * workers;
-  size.bytes = std::max<std::uint64_t>(1, (fileBytes + chunks - 1) / chunks);
+  // Divisions that round up, and no product larger than the operands
+  // allow: any count of workers is safe.
+  const auto upward = [](std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0); };
+  const std::uint64_t workerCount = std::max<std::size_t>(workers, 1);
+  const std::uint64_t rounds = upward(upward(fileBytes, MAX_CHUNK_BYTES), workerCount);
+  size.bytes = std::max<std::uint64_t>(1, upward(upward(fileBytes, rounds), workerCount));
   return size;
 }
 

@@ -237,7 +237,7 @@ TEST(Parallel, AChunkThatFailsIsReportedOnceAndNoOutputIsWritten) {
   EXPECT_EQ(1, run.status);
   EXPECT_EQ("restore-cards: out of memory\n"
             "restore-cards-parallel: the run of chunk 2 did not finish (its report has no counts); "
-            "nothing is written\n",
+            "the output files are left as they were\n",
             run.err);
   // The report of the chunk before it was printed as it came, as one run
   // prints its report as it goes; the counts never come.

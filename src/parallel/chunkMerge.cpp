@@ -138,7 +138,7 @@ bool ChunkMerge::add(std::size_t chunk) {
   if (!reportTail(chunkFile(chunk, "report"), lineBytes, scrambled, repaired)) {
     std::fprintf(stderr,
                  "restore-cards-parallel: the run of chunk %zu did not finish (its report has no counts); "
-                 "nothing is written\n",
+                 "the output files are left as they were\n",
                  chunk);
     for (Output& output : outputs) output.file.reset();
     troubleFree = false;

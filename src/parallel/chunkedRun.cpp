@@ -134,30 +134,15 @@ int runChunked(const ParallelOptions& options) {
   ParallelRun run(setup);
   if (!run.started()) return fail("cannot start GNU parallel: " + run.reason());
 
-  // Chunks are merged as their jobs end, in chunk order, while the split
-  // and the later jobs go on.
-  ChunkMerge merge(scratch.path());
-  merge.begin();
-  bool broken = false;  // a chunk did not finish: nothing more is merged
-  const auto mergeFinished = [&] {
-    for (const std::size_t chunk : run.takeFinished()) {
-      if (broken || caughtSignal() != 0) break;
-      broken = chunk != merge.merged() + 1 || !merge.add(chunk);
-    }
-    return !broken && caughtSignal() == 0;
-  };
-  const SplitOutcome split = splitCards(
-      cards.fd, first, scratch.path(), size,
-      [&](std::size_t chunk) { return run.submit(chunk) && mergeFinished(); }, [] { return caughtSignal() == 0; });
+  // Each chunk goes to parallel as soon as it is complete. Nothing is merged
+  // before the whole list has been read: a read error part way then stops
+  // the run with nothing printed or written, as it stops the tool.
+  const SplitOutcome split =
+      splitCards(cards.fd, first, scratch.path(), size, [&run](std::size_t chunk) { return run.submit(chunk); },
+                 [] { return caughtSignal() == 0; });
   run.finishInput();
-  if (split.kind == SplitOutcome::DONE) {
-    const timespec pause{0, 2 * 1000 * 1000};
-    while (mergeFinished() && run.running()) nanosleep(&pause, nullptr);
-    mergeFinished();
-  }
   if (caughtSignal() != 0) {
     run.stop();
-    merge.abandon();
     scratch.remove();
     dieOfCaughtSignal();
   }
@@ -170,20 +155,48 @@ int runChunked(const ParallelOptions& options) {
     run.stop();
     return fail(split.reason);
   }
+
+  // Then the chunks are merged as their jobs end, in chunk order, while the
+  // later jobs go on.
+  ChunkMerge merge(scratch.path());
+  merge.begin();
+  bool broken = false;  // a chunk did not finish: nothing more is merged
+  const auto mergeFinished = [&] {
+    for (const std::size_t chunk : run.takeFinished()) {
+      if (broken || caughtSignal() != 0) break;
+      if (chunk != merge.merged() + 1) {
+        std::fprintf(stderr, "restore-cards-parallel: GNU parallel reported chunk %zu out of order\n", chunk);
+        broken = true;
+      } else {
+        broken = !merge.add(chunk);
+      }
+    }
+    return !broken && caughtSignal() == 0;
+  };
+  const timespec pause{0, 2 * 1000 * 1000};
+  while (mergeFinished() && run.running()) nanosleep(&pause, nullptr);
+  mergeFinished();
+  if (caughtSignal() != 0) {
+    run.stop();
+    merge.abandon();
+    scratch.remove();
+    dieOfCaughtSignal();
+  }
   if (broken) {
     run.stop();
     return 1;
   }
+  // Every job ends with status 0 (the tool's trouble is on its standard
+  // error, relayed): any other status is parallel's own failure.
   const int parallelStatus = run.wait();
-  // parallel's status counts the jobs that failed (up to 101); a tool run
-  // that met trouble still finished and has said why.
-  if (parallelStatus > 101) std::fprintf(stderr, "restore-cards-parallel: GNU parallel ended with status %d\n", parallelStatus);
+  if (parallelStatus != 0) std::fprintf(stderr, "restore-cards-parallel: GNU parallel ended with status %d\n", parallelStatus);
   if (merge.merged() < split.chunks) {
-    return fail("the run of chunk " + std::to_string(merge.merged() + 1) + " did not finish; nothing is written");
+    return fail("the run of chunk " + std::to_string(merge.merged() + 1) +
+                " did not finish; the output files are left as they were");
   }
   if (split.kind == SplitOutcome::STOPPED) {
     return fail("GNU parallel stopped taking chunks after chunk " + std::to_string(split.chunks) +
-                "; nothing is written");
+                "; the output files are left as they were");
   }
   const bool merged = merge.finish();
   if (caughtSignal() != 0) {

@@ -18,8 +18,6 @@
 
 namespace {
 
-const std::size_t BLOCK = 1 << 20;
-
 // Closes the descriptor however the reading ends.
 struct Descriptor {
   int fd;
@@ -28,13 +26,13 @@ struct Descriptor {
   }
 };
 
-// Calls sink with the first `limit` bytes of the file at path, a block at a
-// time. False when the file cannot be read whole or sink returns false.
+// Calls sink with the first `limit` bytes of the file at path, a block (of
+// block's size) at a time. False when the file cannot be read whole or sink
+// returns false.
 template <typename Sink>
-bool streamFile(const std::string& path, std::uint64_t limit, Sink&& sink) {
+bool streamFile(const std::string& path, std::uint64_t limit, std::string& block, Sink&& sink) {
   const Descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return false;
-  std::string block(BLOCK, '\0');
   while (limit > 0) {
     if (caughtSignal() != 0) return false;
     const ssize_t got = read(file.fd, block.data(), std::min<std::uint64_t>(limit, block.size()));
@@ -89,7 +87,7 @@ bool reportTail(const std::string& path, std::uint64_t& lineBytes, std::uint64_t
 
 }  // namespace
 
-ChunkMerge::ChunkMerge(std::string scratch) : dir(std::move(scratch)) {}
+ChunkMerge::ChunkMerge(std::string scratch) : dir(std::move(scratch)), block(1 << 20, '\0') {}
 
 // An output not finished is left as it was (OutputFile's destructor).
 ChunkMerge::~ChunkMerge() = default;
@@ -146,7 +144,7 @@ bool ChunkMerge::add(std::size_t chunk) {
   }
   scrambledCards += scrambled;
   repairedCards += repaired;
-  if (!reportLost && !streamFile(chunkFile(chunk, "report"), lineBytes, [this](std::string_view bytes) {
+  if (!reportLost && !streamFile(chunkFile(chunk, "report"), lineBytes, block, [this](std::string_view bytes) {
         printReport(bytes);
         return !reportLost;
       }) && !reportLost) {
@@ -182,7 +180,7 @@ bool ChunkMerge::append(Output& output, std::size_t chunk) {
     return false;
   }
   OutputFile& file = *output.file;
-  const bool whole = streamFile(part, static_cast<std::uint64_t>(status.st_size),
+  const bool whole = streamFile(part, static_cast<std::uint64_t>(status.st_size), block,
                                 [&file](std::string_view bytes) { return file.write(bytes); });
   if (caughtSignal() != 0) return false;
   if (!whole && file.reason().empty()) {

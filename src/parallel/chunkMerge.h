@@ -67,6 +67,7 @@ class ChunkMerge {
   std::string dir;
   std::size_t chunks = 0;
   std::vector<Output> outputs;
+  std::string block;  // every file is copied through it
   std::unordered_set<std::string> seen;
   std::uint64_t scrambledCards = 0;
   std::uint64_t repairedCards = 0;

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <ctime>
+#include <initializer_list>
 
 #include "parallel/stopSignals.h"
 
@@ -21,9 +21,9 @@ namespace {
 // remote host) in the job's working directory; {} is the chunk number.
 // RESTORE_CARDS_SCRATCH and RESTORE_CARDS_TOOL are set for the local jobs
 // only: a remote job runs in the directory its files were copied to and
-// takes restore-cards from its PATH.
-// The tool's own status is not needed: it says every trouble on standard
-// error, which the merge relays.
+// takes restore-cards from its PATH. The job then prints its chunk number
+// whatever the tool's status: the tool says every trouble on standard error,
+// which the merge relays.
 const char* const JOB =
     "cd \"${RESTORE_CARDS_SCRATCH:-.}\"/{} && \"${RESTORE_CARDS_TOOL:-restore-cards}\" >report 2>errors; echo {}";
 

@@ -23,6 +23,9 @@
 // cards made from its words with the slips people make typing; skipped where
 // the list is not installed. early-answers: the million names again, with
 // cards whose answers all lie within the first 100 of them.
+//
+// cards-10m, ten million cards against the 30,000 names, for
+// restore-cards-parallel, is written only when named.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -568,7 +571,11 @@ int main(int argc, char** argv) {
       {"cards-3m", [&](const std::string&) { return Workload{drawCards(names, 3000000, SEED + 33), names}; }},
       {"dictionary", [](const std::string&) { return dictionary(); }},
       {"early-answers", [&](const std::string&) { return earlyAnswers(longList()); }},
+      {"cards-10m", [&](const std::string&) { return Workload{drawCards(names, 10000000, SEED + 34), names}; }},
   };
+  // 280 MB of cards for the chunked run: written only when named, so that a
+  // run of the other workloads neither waits for nor stores them.
+  const std::vector<std::string> onlyWhenNamed = {"cards-10m"};
 
   std::vector<std::string> wanted(argv + 2, argv + argc);
   for (const std::string& w : wanted) {
@@ -581,6 +588,7 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, make] : workloads) {
     if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
+    if (wanted.empty() && std::find(onlyWhenNamed.begin(), onlyWhenNamed.end(), name) != onlyWhenNamed.end()) continue;
     const std::string dir = out + "/" + name;
     if (std::string(name) == "dictionary" && !std::ifstream(DICTIONARY)) {
       std::printf("%-15s skipped: %s cannot be read (Debian's wamerican-huge)\n", name, DICTIONARY);

@@ -14,6 +14,7 @@ SLICE_DIR=$WORK_DIR/slices
 RUN_DIR=$WORK_DIR/runs
 
 TOOL=$BUILD_DIR/restore-cards
+COMPANION=$BUILD_DIR/restore-cards-parallel
 BASELINE=$BUILD_DIR/bench/bench-baseline
 FLOOR=$BUILD_DIR/bench/bench-floor
 DECIDE=$BUILD_DIR/bench/bench-decide
@@ -29,7 +30,7 @@ buildBench() {
   cmake -S "$ROOT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DRESTORE_CARDS_BENCH=ON \
     -DRESTORE_CARDS_WIDE_STEPS=ON -DRESTORE_CARDS_AVX2=ON >"$WORK_DIR/cmake.log" 2>&1 ||
     { cat "$WORK_DIR/cmake.log"; return 1; }
-  cmake --build "$BUILD_DIR" -j6 --target restore-cards bench-generate bench-baseline bench-floor bench-decide \
+  cmake --build "$BUILD_DIR" -j6 --target restore-cards restore-cards-parallel bench-generate bench-baseline bench-floor bench-decide \
     bench-measure bench-plain >>"$WORK_DIR/cmake.log" 2>&1 || { cat "$WORK_DIR/cmake.log"; return 1; }
 }
 

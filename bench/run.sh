@@ -48,11 +48,17 @@
 # early-answers, a million names and 5,000 cards whose answers lie within the
 # first 100, measured against the plain loop, which walks from the top.
 #
+# cards-10m (ten million cards, written only when named or in a full run) is
+# run by the tool and by restore-cards-parallel on every core, in turn, timed
+# by GNU time: the wall-clock speed-up and the largest process's peak
+# (bench/chunked.sh).
+#
 # Every program runs with its address space capped at BENCH_MEMORY_LIMIT_MB
 # (8192 by default), so a run that goes wild fails alone instead of taking
 # the machine's memory; the failure is reported and the run goes on.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/chunked.sh"
 
 RUNS=5
 SLICE=1000
@@ -68,6 +74,9 @@ WORKLOADS+=("${SWEEP[@]}" "${ADVERSARIAL[@]}")
 # answers all lie within the first 100.
 WORD_LISTS=(dictionary early-answers)
 WORKLOADS+=("${WORD_LISTS[@]}")
+# The chunked run over GNU parallel (bench/chunked.sh).
+CHUNKED=(cards-10m)
+WORKLOADS+=("${CHUNKED[@]}")
 CHECK_TARGETS=1
 NAMED=()
 VARIANT=default
@@ -102,6 +111,18 @@ if [[ $VARIANT != default ]]; then
   buildToolVariant "$BUILD_DIR-$VARIANT" "${VARIANT_OPTIONS[@]}"
   TOOL=$BUILD_DIR-$VARIANT/restore-cards
 fi
+# The dictionary workload needs Debian's word list; without it the generator
+# leaves it out, and so does the run.
+DICTIONARY_FILE=/usr/share/dict/american-english-huge
+MEASURED=()
+for w in "${WORKLOADS[@]}"; do
+  if [[ $w == dictionary && ! -r $DICTIONARY_FILE ]]; then
+    echo "== dictionary skipped: $DICTIONARY_FILE cannot be read (Debian: apt-get install wamerican-huge)"
+  else
+    MEASURED+=("$w")
+  fi
+done
+WORKLOADS=("${MEASURED[@]}")
 echo "generating the workloads to run into $INPUT_DIR ..."
 generateWorkloads "${WORKLOADS[@]}"
 
@@ -264,20 +285,11 @@ benchAgainstPlain() {
   fi
 }
 
-# The dictionary workload needs Debian's word list; without it the generator
-# leaves it out, and so does the run.
-DICTIONARY_FILE=/usr/share/dict/american-english-huge
-MEASURED=()
 for w in "${WORKLOADS[@]}"; do
-  if [[ $w == dictionary && ! -r $DICTIONARY_FILE ]]; then
-    echo "== dictionary skipped: $DICTIONARY_FILE cannot be read (Debian: apt-get install wamerican-huge)"
-  else
-    MEASURED+=("$w")
+  if [[ " ${CHUNKED[*]} " == *" $w "* ]]; then
+    benchChunked "$w"
+    continue
   fi
-done
-WORKLOADS=("${MEASURED[@]}")
-
-for w in "${WORKLOADS[@]}"; do
   if [[ $(plainMode "$w") == none ]]; then
     benchWorkload "$w"
   else
@@ -433,6 +445,8 @@ for w in "${WORKLOADS[@]}"; do
       ;;
   esac
 done
+
+chunkedReport
 
 if ((OUTPUT_FAILED)); then
   echo "FAILED: outputs differ or a run failed (a bug): see the lines above"

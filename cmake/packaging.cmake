@@ -1,5 +1,6 @@
 # Install rules and the Debian package. `cmake --install <build> --prefix DIR`
-# puts bin/restore-cards, share/man/man1/restore-cards.1.gz and, in
+# puts bin/restore-cards and bin/restore-cards-parallel, their pages
+# share/man/man1/restore-cards.1.gz and restore-cards-parallel.1.gz and, in
 # share/doc/restore-cards/, the copyright, changelog.gz and the example's two
 # input files under DIR; all destinations are relative, so the prefix alone
 # decides where they land. The README's uninstall commands name the
@@ -11,13 +12,16 @@
 include(GNUInstallDirs)
 
 set(RESTORE_CARDS_MAN_PAGE ${PROJECT_SOURCE_DIR}/doc/restore-cards.1)
+set(RESTORE_CARDS_PARALLEL_MAN_PAGE ${PROJECT_SOURCE_DIR}/doc/restore-cards-parallel.1)
 
-# The page is written by hand and carries the version in its footer; a
-# release that forgets it would ship a page that names the wrong version.
-file(STRINGS ${RESTORE_CARDS_MAN_PAGE} manTitle REGEX "^\\.TH ")
-if(NOT manTitle MATCHES "\"restore-cards ${PROJECT_VERSION}\"")
-  message(FATAL_ERROR "doc/restore-cards.1: the .TH line must name \"restore-cards ${PROJECT_VERSION}\", found: ${manTitle}")
-endif()
+# The pages are written by hand and carry the version in their footers; a
+# release that forgets one would ship a page that names the wrong version.
+foreach(page ${RESTORE_CARDS_MAN_PAGE} ${RESTORE_CARDS_PARALLEL_MAN_PAGE})
+  file(STRINGS ${page} manTitle REGEX "^\\.TH ")
+  if(NOT manTitle MATCHES "\"restore-cards ${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "${page}: the .TH line must name \"restore-cards ${PROJECT_VERSION}\", found: ${manTitle}")
+  endif()
+endforeach()
 
 # The changelog is kept in Debian's changelog format: the package's version
 # has no Debian revision, so lintian takes it as native and parses its
@@ -54,7 +58,7 @@ License: Expat
  @licenseBody@
 ")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${RESTORE_CARDS_MAN_PAGE} ${RESTORE_CARDS_CHANGELOG} ${RESTORE_CARDS_LICENSE})
+  ${RESTORE_CARDS_MAN_PAGE} ${RESTORE_CARDS_PARALLEL_MAN_PAGE} ${RESTORE_CARDS_CHANGELOG} ${RESTORE_CARDS_LICENSE})
 
 # Packagers expect manual pages and changelogs gzipped at the highest level;
 # -n leaves out the name and time stamp, so the same text always gives the
@@ -74,22 +78,28 @@ function(gzipInto source output)
   )
 endfunction()
 set(RESTORE_CARDS_MAN_GZ ${PROJECT_BINARY_DIR}/man/restore-cards.1.gz)
+set(RESTORE_CARDS_PARALLEL_MAN_GZ ${PROJECT_BINARY_DIR}/man/restore-cards-parallel.1.gz)
 set(RESTORE_CARDS_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/doc/changelog.gz)
 gzipInto(${RESTORE_CARDS_MAN_PAGE} ${RESTORE_CARDS_MAN_GZ})
+gzipInto(${RESTORE_CARDS_PARALLEL_MAN_PAGE} ${RESTORE_CARDS_PARALLEL_MAN_GZ})
 gzipInto(${RESTORE_CARDS_CHANGELOG} ${RESTORE_CARDS_CHANGELOG_GZ})
-add_custom_target(packagedDocs ALL DEPENDS ${RESTORE_CARDS_MAN_GZ} ${RESTORE_CARDS_CHANGELOG_GZ})
+add_custom_target(packagedDocs ALL DEPENDS ${RESTORE_CARDS_MAN_GZ} ${RESTORE_CARDS_PARALLEL_MAN_GZ}
+  ${RESTORE_CARDS_CHANGELOG_GZ})
 
-install(TARGETS restore-cards RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The companion runs the tool beside it, so the two go to one directory.
+install(TARGETS restore-cards restore-cards-parallel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripping install (`cmake --install --strip`, and CPack with
 # CPACK_STRIP_FILES) drops the symbols only; Debian's packages also lose the
 # .comment and .note sections, which hold nothing but tool version strings.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/restore-cards\"
-      COMMAND_ERROR_IS_FATAL ANY)
+    foreach(program restore-cards restore-cards-parallel)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
   endif()")
-install(FILES ${RESTORE_CARDS_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${RESTORE_CARDS_MAN_GZ} ${RESTORE_CARDS_PARALLEL_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${RESTORE_CARDS_COPYRIGHT} ${RESTORE_CARDS_CHANGELOG_GZ} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/examples/deck/reference.txt ${PROJECT_SOURCE_DIR}/examples/deck/scrambled.txt
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
@@ -107,13 +117,18 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "(reference.txt) from the current directory. Each card takes the first correct\n"
     "name in file order whose edit distance is below 0.2675 per byte of its name.\n"
     "It writes the repaired cards to repairedCards.txt, the cards as read to\n"
-    "scrambledList.txt, and prints one line per repair and the counts.")
+    "scrambledList.txt, and prints one line per repair and the counts.\n"
+    "restore-cards-parallel does the same job in chunks of lines run by GNU parallel\n"
+    "on every core or on other machines, with the same result.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# restore-cards-parallel runs its chunks through GNU parallel; the tool
+# itself needs nothing of it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS parallel)
 # A cross-built package (cmake/aarch64-linux-gnu.cmake) is for the target's
 # architecture, not the build machine's. There dpkg-shlibdeps would name the
 # cross compiler's library packages (libgcc-s1-arm64-cross), which no arm64

@@ -36,6 +36,17 @@ TEST(InputWarnings, LinesEndingInACr) {
     EXPECT_EQ(c.endingInCr, ends.endingInCr);
     EXPECT_EQ(c.crlf, hasCrlfLineEnds(ends));
     EXPECT_EQ(c.crlf, !inputWarning(c.bytes, "reference.txt", ListFile::NAMES).empty());
+    // Handed over in two blocks, cut at every place (a CR and its newline
+    // apart, too), the bytes count the same and warn the same.
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      LineEndCounter counter;
+      counter.add(std::string_view(c.bytes).substr(0, cut));
+      counter.add(std::string_view(c.bytes).substr(cut));
+      EXPECT_EQ(c.lines, counter.ends().lines) << "cut at " << cut;
+      EXPECT_EQ(c.endingInCr, counter.ends().endingInCr) << "cut at " << cut;
+      EXPECT_EQ(inputWarning(c.bytes, "reference.txt", ListFile::NAMES),
+                inputWarning(counter, "reference.txt", ListFile::NAMES));
+    }
   }
 }
 
@@ -70,6 +81,10 @@ TEST(InputWarnings, ByteOrderMark) {
     SCOPED_TRACE(c.bytes);
     EXPECT_EQ(c.mark, beginsWithByteOrderMark(c.bytes));
     EXPECT_EQ(c.mark, !inputWarning(c.bytes, "scrambled.txt", ListFile::CARDS).empty());
+    // A byte at a time: the mark's bytes come in three blocks.
+    LineEndCounter counter;
+    for (const char byte : c.bytes) counter.add(std::string_view(&byte, 1));
+    EXPECT_EQ(c.mark, counter.beginsWithByteOrderMark());
   }
 }
 

@@ -61,12 +61,14 @@ set(binary ${prefix}/${BINDIR}/restore-cards)
 set(manPage ${prefix}/${MANDIR}/man1/restore-cards.1.gz)
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
+set(companion ${prefix}/${BINDIR}/restore-cards-parallel)
 set(wanted ${BINDIR}/restore-cards ${MANDIR}/man1/restore-cards.1.gz
+  ${BINDIR}/restore-cards-parallel ${MANDIR}/man1/restore-cards-parallel.1.gz
   ${DOCDIR}/copyright ${DOCDIR}/changelog.gz ${DOCDIR}/examples/reference.txt ${DOCDIR}/examples/scrambled.txt)
 list(SORT wanted)
 expectEqual("installed files" "${wanted}" "${installed}")
 
-foreach(gzipped ${manPage} ${prefix}/${DOCDIR}/changelog.gz)
+foreach(gzipped ${manPage} ${prefix}/${MANDIR}/man1/restore-cards-parallel.1.gz ${prefix}/${DOCDIR}/changelog.gz)
   if(EXISTS ${gzipped})
     file(READ ${gzipped} magic LIMIT 2 HEX)
     expectEqual("${gzipped} starts with the gzip magic bytes" "1f8b" "${magic}")
@@ -91,6 +93,26 @@ if(EXISTS ${binary})
   expectEqual("repairedCards.txt" "Grey Wolf|B|1|Beast|3\n" "${repaired}")
   file(READ ${runDir}/scrambledList.txt scrambledList)
   expectEqual("scrambledList.txt" "Grey Wlof|B|1|Beast|3\nXylophone Dragon|5DD|7|Beast|1\n||||\n" "${scrambledList}")
+endif()
+
+# The installed companion runs the installed tool beside it, and gives the
+# same bytes.
+find_program(PARALLEL_PROGRAM parallel)
+if(EXISTS ${companion} AND PARALLEL_PROGRAM)
+  file(REMOVE ${runDir}/repairedCards.txt ${runDir}/scrambledList.txt)
+  execute_process(
+    COMMAND ${companion} --chunk-lines 1
+    WORKING_DIRECTORY ${runDir}
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err)
+  expectEqual("restore-cards-parallel: exit status" "0" "${status}")
+  expectEqual("restore-cards-parallel: standard output" "Repaired card: Grey Wolf\nscrambled cards: 3\nrepaired cards: 1\n" "${out}")
+  expectEqual("restore-cards-parallel: standard error" "" "${err}")
+  file(READ ${runDir}/repairedCards.txt repaired)
+  expectEqual("restore-cards-parallel: repairedCards.txt" "Grey Wolf|B|1|Beast|3\n" "${repaired}")
+elseif(NOT PARALLEL_PROGRAM)
+  message(STATUS "GNU parallel (the program parallel) is not on PATH: the installed restore-cards-parallel is not run")
 endif()
 
 # The README's uninstall commands: the code block that reads the manifest,

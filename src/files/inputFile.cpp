@@ -20,21 +20,34 @@ struct Descriptor {
 
 }  // namespace
 
-bool readRegularFile(const std::string& path, std::string& content, std::string& reason) {
+int openRegularFile(const std::string& path, std::string& reason) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; it has no
   // effect on the reads of a regular file.
-  const Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   struct stat status;
   if (file.fd < 0 || fstat(file.fd, &status) != 0) {
     reason = std::strerror(errno);
-    return false;
+    return -1;
   }
   if (S_ISDIR(status.st_mode)) {
     reason = "it is a directory";
-    return false;
+    return -1;
   }
   if (!S_ISREG(status.st_mode)) {
     reason = "it is not a regular file";
+    return -1;
+  }
+  const int fd = file.fd;
+  file.fd = -1;
+  return fd;
+}
+
+bool readRegularFile(const std::string& path, std::string& content, std::string& reason) {
+  const Descriptor file{openRegularFile(path, reason)};
+  struct stat status;
+  if (file.fd < 0) return false;
+  if (fstat(file.fd, &status) != 0) {
+    reason = std::strerror(errno);
     return false;
   }
   // The reported size only sets the first read's length: files under /proc

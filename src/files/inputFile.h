@@ -11,3 +11,9 @@
 // Returns false and sets reason when the file cannot be opened, is no regular
 // file or a read fails; content then holds the bytes read before the failure.
 bool readRegularFile(const std::string& path, std::string& content, std::string& reason);
+
+// Opens path for reading as readRegularFile does, for a caller that reads it
+// a block at a time. Returns the descriptor (close-on-exec; reads block as
+// usual on a regular file), or -1 with reason set when the file cannot be
+// opened or is no regular file.
+int openRegularFile(const std::string& path, std::string& reason);

@@ -20,6 +20,23 @@ struct LineEnds {
 };
 LineEnds countLineEnds(std::string_view bytes);
 
+// Counts the line ends and tells the mark of a file's bytes handed over a
+// block at a time, in order, as countLineEnds and beginsWithByteOrderMark
+// tell them of the bytes in one piece: for a file that is never held whole.
+class LineEndCounter {
+ public:
+  void add(std::string_view block);
+  LineEnds ends() const;
+  bool beginsWithByteOrderMark() const;
+
+ private:
+  std::size_t newlines = 0;
+  std::size_t crNewlines = 0;
+  bool empty = true;
+  char last = '\0';   // the last byte so far
+  std::string start;  // the first three bytes
+};
+
 // True when more than half of the lines end in a CR: a file saved with CRLF
 // line ends, not one with a few CRs inside names or one CR line among others.
 bool hasCrlfLineEnds(const LineEnds& ends);
@@ -31,3 +48,10 @@ bool beginsWithByteOrderMark(std::string_view bytes);
 // "restore-cards: warning: ...\n" saying what was found, what it does to
 // matching and how to fix the file; "" when there is nothing to warn of.
 std::string inputWarning(std::string_view bytes, const std::string& fileName, ListFile kind);
+
+// The same warning, from what a LineEndCounter told of the file.
+std::string inputWarning(const LineEndCounter& counted, const std::string& fileName, ListFile kind);
+
+// Whether line (without its newline) is a warning, or one about fileName.
+bool isWarning(std::string_view line);
+bool isWarningAbout(std::string_view line, const std::string& fileName);

@@ -30,6 +30,13 @@ restoreCards::restoreCards(std::string cardFileName, std::string referenceListNa
                 "the reference list file name \"" + referenceFileName + "\" does not end in \".txt\"");
 }
 
+void checkCardsRead(const std::string& fileName, std::string_view scrambledFile, bool complete,
+                    const std::string& reason) {
+  CHECK_OR_EXIT(!isEmpty(scrambledFile), "cannot read cards from \"" + fileName + "\": " +
+                                             (complete ? std::string("the file is empty") : reason));
+  CHECK_OR_EXIT(complete, "cannot read cards from \"" + fileName + "\": " + reason);
+}
+
 bool restoreCards::restore() {
   // Held from the first read to the last write, so that two runs in one
   // directory cannot mix their files.
@@ -66,9 +73,7 @@ void restoreCards::readScrambled() {
   std::string scrambledFile;  // the file's bytes
   std::string reason;
   const bool complete = readRegularFile(fileName, scrambledFile, reason);
-  CHECK_OR_EXIT(!isEmpty(scrambledFile), "cannot read cards from \"" + fileName + "\": " +
-                                             (complete ? std::string("the file is empty") : reason));
-  CHECK_OR_EXIT(complete, "cannot read cards from \"" + fileName + "\": " + reason);
+  checkCardsRead(fileName, scrambledFile, complete, reason);
   progress.enter(Progress::Phase::READING);
   progress.say(inputWarning(scrambledFile, fileName, ListFile::CARDS));
 

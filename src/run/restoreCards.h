@@ -6,12 +6,20 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lists/cardList.h"
 #include "matching/nameList.h"
 #include "files/outputTarget.h"
 #include "progress.h"
+
+// Stops the program with status 1 and the diagnostic of a card list file that
+// gave no bytes (scrambledFile, the bytes read) or failed to read (complete
+// false, reason the system's text); returns otherwise. The tool's and the
+// chunked run's one wording of that failure.
+void checkCardsRead(const std::string& fileName, std::string_view scrambledFile, bool complete,
+                    const std::string& reason);
 
 class restoreCards {
  public:

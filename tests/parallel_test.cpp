@@ -152,6 +152,8 @@ TEST(Parallel, GivesTheBytesOfOneRun) {
       {"no final newline", "Tiny Robto|A|3|Spell|4\nGrey Wolf|G|2|Beast|3\nBolt|R|1|Spell|1", "Tiny Robot\nBolt"},
       {"empty lines, among them the last", "\nCat|B|1|Beast|2\n\n\nDog\n\n", "Cat\n\nDog\n"},
       {"CRLF line ends", "Tiny Robto|A|3|Spell|4\r\nGrey Wolf\r\n\r\n", "Tiny Robot\r\nGrey Wolf\r\n"},
+      {"a byte-order mark before the first card and name, and CRs in some lines",
+       "\xEF\xBB\xBFGrey Wolf|G\nTiny Robto\r\nTiny Robto\nBolt\r\n", "\xEF\xBB\xBFTiny Robot\r\nGrey Wolf\nBolt\n"},
       {"NUL bytes in cards and names", std::string("Tiny Robto|A\0|junk|3\n\0\nGrey\0Wolf|G\n", 36),
        std::string("Tiny Robot\nGrey\0Wolf\n", 21)},
       {"one card", "Cat|B|1|Beast|2\n", "Cat\n"},

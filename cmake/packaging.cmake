@@ -141,7 +141,7 @@ if(CMAKE_CROSSCOMPILING)
     message(FATAL_ERROR "packaging: no Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
   endif()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 5.2)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
 endif()
 # DEB-DEFAULT gives <name>_<version>_<arch>.deb, the Debian naming.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,8 +1,13 @@
-// Fuzzes the line formats: any bytes are cut into lines and split into cards
-// without a crash, the line count agrees with the lines found, every card
-// holds the fields an independent splitter finds, and a card list line read
-// back gives the card written whenever its five fields are non-empty and hold
-// no "|" and no zero byte.
+// Fuzzes the line formats as the tool reads and writes them. Any bytes, held
+// as a CardList the way the tool holds a scrambled list, give as many cards
+// as an independent cutter finds lines (a last line without a newline counts,
+// a final newline opens none); each card's name and card list line, its own
+// name or another in its place, are those an independent splitter finds
+// (the bytes before the first zero byte, runs of "|" as one separator, the
+// first five fields); forEachLine, countLines and parseCardLine agree with
+// both; the card list written is read back with the same cards whenever their
+// fields allow it. A Cards record edited through its setters follows every
+// edit.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -13,13 +18,31 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzzCheck.h"
 #include "lists/Cards.h"
 #include "lists/cardLines.h"
-#include "fuzzCheck.h"
+#include "lists/cardList.h"
 
 namespace {
 
 using Fields = std::array<std::string, 5>;
+
+// The lines of text taken literally: cut after every newline, and the bytes
+// after the last newline are a line when there are any.
+std::vector<std::string> cutPlainly(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!text.empty() && text.back() != '\n') lines.push_back(line);
+  return lines;
+}
 
 // The splitting rule taken literally: cut at the first zero byte, take the
 // maximal runs of bytes other than "|", keep the first five.
@@ -64,36 +87,62 @@ void checkCard(const Cards& card, const Fields& expected) {
   FUZZ_CHECK(card.nameView() == expected[0]);
 }
 
-std::vector<std::string> linesOf(std::string_view text) {
+// forEachLine and countLines against the literal cut.
+void checkLineReader(std::string_view text, const std::vector<std::string>& expected) {
   std::vector<std::string> lines;
   forEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
-  FUZZ_CHECK(lines.size() == countLines(text));
-  return lines;
+  FUZZ_CHECK(lines == expected);
+  FUZZ_CHECK(countLines(text) == expected.size());
 }
 
-// The text as lines: counted alike, nothing lost or added, split as the rule
-// says; then the cards written as a card list file and read back.
-void checkText(std::string_view text) {
-  const std::vector<std::string> lines = linesOf(text);
-  std::string rejoined;
-  for (const std::string& line : lines) {
-    FUZZ_CHECK(line.find('\n') == std::string::npos);
-    rejoined += line + "\n";
-  }
-  if (!text.empty() && text.back() != '\n') rejoined.pop_back();
-  FUZZ_CHECK(rejoined == text);
+// The text as the tool's card list: its cards, their names and the card list
+// file the tool would write of them, with each card's own name (the
+// scrambled list written back) and with another line in place of the name
+// (a repair, whose reference name may hold any byte but a newline). The
+// written file, read back as a card list, holds the same cards wherever
+// their fields survive the trip.
+void checkCardList(std::string_view text, const std::vector<std::string>& lines) {
+  CardList list;
+  list = CardList(std::string(text));  // as the tool fills its member
+  FUZZ_CHECK(list.size() == lines.size());
 
-  std::vector<Cards> cards;
-  std::string written;
-  for (const std::string& line : lines) {
-    cards.push_back(parseCardLine(line));
-    checkCard(cards.back(), splitPlainly(line));
-    written += cards.back().listLine() + "\n";
+  std::vector<std::string_view> names;
+  std::vector<Fields> expected;
+  std::string written, repaired, writtenAsExpected, repairedAsExpected;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    expected.push_back(splitPlainly(lines[i]));
+    const Cards parsed = parseCardLine(lines[i]);
+    checkCard(parsed, expected.back());
+
+    names.push_back(list.name(i));
+    FUZZ_CHECK(names.back() == expected.back()[0]);
+
+    // Appended to what is there already, as the writer fills its buffer.
+    const std::size_t before = written.size();
+    list.appendListLine(i, written);
+    FUZZ_CHECK(written.compare(before, std::string::npos, parsed.listLine()) == 0);
+    written += '\n';
+    writtenAsExpected += joined(expected.back()) + "\n";
+
+    Fields withOtherName = expected.back();
+    withOtherName[0] = lines[lines.size() - 1 - i];
+    list.appendListLine(i, withOtherName[0], repaired);
+    repaired += '\n';
+    repairedAsExpected += joined(withOtherName) + "\n";
   }
-  const std::vector<std::string> readBack = linesOf(written);
-  FUZZ_CHECK(readBack.size() == cards.size());
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    if (survivesRoundTrip(fieldsOf(cards[i]))) FUZZ_CHECK(parseCardLine(readBack[i]) == cards[i]);
+  FUZZ_CHECK(written == writtenAsExpected);
+  FUZZ_CHECK(repaired == repairedAsExpected);
+  // The views stay valid as long as the list, whatever was asked of it since.
+  for (std::size_t i = 0; i < names.size(); ++i) FUZZ_CHECK(names[i] == list.name(i));
+
+  const CardList readBack(written);
+  FUZZ_CHECK(readBack.size() == list.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!survivesRoundTrip(expected[i])) continue;
+    FUZZ_CHECK(readBack.name(i) == list.name(i));
+    std::string again;
+    readBack.appendListLine(i, again);
+    FUZZ_CHECK(again == joined(expected[i]));
   }
 }
 
@@ -130,7 +179,10 @@ void checkEditedCard(FuzzedDataProvider& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  checkText(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::string> lines = cutPlainly(text);
+  checkLineReader(text, lines);
+  checkCardList(text, lines);
   FuzzedDataProvider input(data, size);
   checkEditedCard(input);
   return 0;

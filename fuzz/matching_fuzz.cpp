@@ -1,9 +1,13 @@
-// Fuzzes the matcher's coordinator against the plain first-fit walk, firstPassingPlain, on
-// the tool's route (first names, then the planner's choice), on the same
-// route with every index built at once, weighing never paused and batches of
-// a few names, and with each lookup wherever it fits after the first names;
-// one name at a time and all at once, with the wide steps on or off as the
-// input says. The reference list is grown from a few fuzzed names by near
+// Fuzzes the matcher through NameMatcher::answerInOrder, the call the tool
+// makes, against the plain first-fit walk, firstPassingPlain, on the tool's
+// route (first names, then the planner's choice), on the same route with
+// every index built at once, weighing never paused and batches of a few
+// names, and with each lookup wherever it fits after the first names
+// (MatcherOptions, coordinator.h); the wide steps on or off as the input says.
+// Each route is asked one card at a time on one matcher, and for all cards at
+// once, each name asked again in reverse order, on a fresh one: the answers
+// come in card order, once per card, and a repeated name gets its first
+// answer. The reference list is grown from a few fuzzed names by near
 // copies, so it is long enough for the indexes and most names lie within
 // reach of each other's length; card names are near copies too, so the
 // answers sit at the edge of the limit instead of far beyond it, some of them
@@ -21,6 +25,7 @@
 #include "matching/acceptance.h"
 #include "matching/coordinator.h"
 #include "matching/nameList.h"
+#include "matching/nameMatcher.h"
 #include "plain/plainMatching.h"
 #include "smallAlphabet.h"
 
@@ -95,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<std::int64_t> expected;
   for (const std::string& cardName : cardNames) expected.push_back(firstPassingPlain(cardName, names, TOLERANCE));
-  const std::vector<std::string_view> views(cardNames.begin(), cardNames.end());
 
   MatcherOptions tool;
   tool.wideSteps = input.ConsumeBool();
@@ -108,14 +112,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     routes.push_back(eager);
     routes.back().force = force;
   }
+  // Every card, then every card again backwards: copies, so that a repeat is
+  // known by its bytes alone.
+  std::vector<std::string> asked(cardNames.begin(), cardNames.end());
+  asked.insert(asked.end(), cardNames.rbegin(), cardNames.rend());
+  std::vector<std::int64_t> expectedAsked(expected.begin(), expected.end());
+  expectedAsked.insert(expectedAsked.end(), expected.rbegin(), expected.rend());
+
   const NameList list(names);
   for (const MatcherOptions& options : routes) {
     // One matcher answers every card, as in a run: whatever it keeps between
     // questions must not leak from one card into the next.
-    Coordinator oneByOne(list, TOLERANCE, options);
-    for (std::size_t i = 0; i < cardNames.size(); ++i) FUZZ_CHECK(oneByOne.firstPassing(cardNames[i]) == expected[i]);
-    Coordinator allAtOnce(list, TOLERANCE, options);
-    FUZZ_CHECK(allAtOnce.firstPassingEach(views) == expected);
+    NameMatcher oneByOne(list, TOLERANCE, options);
+    for (std::size_t c = 0; c < cardNames.size(); ++c) {
+      std::size_t answers = 0;
+      oneByOne.answerInOrder(
+          1, [&](std::size_t) { return std::string_view(cardNames[c]); },
+          [&](std::size_t i, std::int64_t position) {
+            FUZZ_CHECK(i == 0);
+            FUZZ_CHECK(position == expected[c]);
+            ++answers;
+          });
+      FUZZ_CHECK(answers == 1);
+    }
+    NameMatcher allAtOnce(list, TOLERANCE, options);
+    std::size_t next = 0;
+    allAtOnce.answerInOrder(
+        asked.size(), [&](std::size_t i) { return std::string_view(asked[i]); },
+        [&](std::size_t i, std::int64_t position) {
+          FUZZ_CHECK(i == next);
+          FUZZ_CHECK(position == expectedAsked[i]);
+          ++next;
+        });
+    FUZZ_CHECK(next == asked.size());
   }
   return 0;
 }

@@ -1,7 +1,10 @@
-// One card: a name and four further fields that the tool carries along
-// without interpreting them. The five fields are kept as one card list line,
-// "name|mana|cmc|type|count", so a card is written out without reassembly and
-// a million cards cost one allocation each instead of five.
+// The record of one parsed card line: a name and four further fields carried
+// along without being interpreted, as parseCardLine (cardLines.h) splits them.
+// The tool itself builds none: it keeps its cards as the file's bytes
+// (cardList.h). The tests, the fuzz target fuzz_lines and the benchmark use
+// it where they need one card as a value of its own. The five fields are
+// stored as their card list line, "name|mana|cmc|type|count", so listLine()
+// needs no assembly.
 #pragma once
 
 #include <array>
@@ -12,8 +15,9 @@
 class Cards {
  public:
   Cards();
-  // A card with all five fields at once: one allocation instead of five
-  // rebuilds, which matters when a million cards are read.
+  // A card with all five fields at once, as parseCardLine builds it. A field
+  // may hold any bytes; one holding "|" or a zero byte, or an empty one,
+  // splits differently when its listLine() is read back.
   Cards(std::string_view name, std::string_view mana, std::string_view cmc, std::string_view type,
         std::string_view count);
 

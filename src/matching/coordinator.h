@@ -4,9 +4,9 @@
 // they leave open, tells the planner (planner.h) what it counted of each name
 // and runs the lookup the planner chose (lengthScan.h, pieceLookup.h,
 // countsLookup.h), whose candidates the verifier settles (verifier.h). It
-// prices nothing itself. Tests and fuzzers use it directly, with the options
-// that take every part of the route on small lists and the record of the
-// lookups taken. ARCHITECTURE.md maps the parts.
+// prices nothing itself. Tests use it directly, with the record of the
+// lookups taken; tests and fuzzers hand the matcher the options that take
+// every part of the route on small lists. ARCHITECTURE.md maps the parts.
 // Pure: no I/O, no printing.
 #pragma once
 

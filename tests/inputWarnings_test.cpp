@@ -40,8 +40,8 @@ TEST(InputWarnings, LinesEndingInACr) {
     // apart, too), the bytes count the same and warn the same.
     for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
       LineEndCounter counter;
-      counter.add(std::string_view(c.bytes).substr(0, cut));
-      counter.add(std::string_view(c.bytes).substr(cut));
+      counter.count(std::string_view(c.bytes).substr(0, cut));
+      counter.count(std::string_view(c.bytes).substr(cut));
       EXPECT_EQ(c.lines, counter.ends().lines) << "cut at " << cut;
       EXPECT_EQ(c.endingInCr, counter.ends().endingInCr) << "cut at " << cut;
       EXPECT_EQ(inputWarning(c.bytes, "reference.txt", ListFile::NAMES),
@@ -83,7 +83,7 @@ TEST(InputWarnings, ByteOrderMark) {
     EXPECT_EQ(c.mark, !inputWarning(c.bytes, "scrambled.txt", ListFile::CARDS).empty());
     // A byte at a time: the mark's bytes come in three blocks.
     LineEndCounter counter;
-    for (const char byte : c.bytes) counter.add(std::string_view(&byte, 1));
+    for (const char byte : c.bytes) counter.count(std::string_view(&byte, 1));
     EXPECT_EQ(c.mark, counter.beginsWithByteOrderMark());
   }
 }

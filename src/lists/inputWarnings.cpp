@@ -10,7 +10,7 @@ const std::string_view WARNING = "restore-cards: warning: ";
 
 }  // namespace
 
-void LineEndCounter::add(std::string_view block) {
+void LineEndCounter::count(std::string_view block) {
   if (block.empty()) return;
   if (start.size() < BYTE_ORDER_MARK.size()) start.append(block.substr(0, BYTE_ORDER_MARK.size() - start.size()));
   const char* const at = block.data();
@@ -50,7 +50,7 @@ bool LineEndCounter::beginsWithByteOrderMark() const { return ::beginsWithByteOr
 
 LineEnds countLineEnds(std::string_view bytes) {
   LineEndCounter counter;
-  counter.add(bytes);
+  counter.count(bytes);
   return counter.ends();
 }
 

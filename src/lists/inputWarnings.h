@@ -25,7 +25,7 @@ LineEnds countLineEnds(std::string_view bytes);
 // tell them of the bytes in one piece: for a file that is never held whole.
 class LineEndCounter {
  public:
-  void add(std::string_view block);
+  void count(std::string_view block);
   LineEnds ends() const;
   bool beginsWithByteOrderMark() const;
 

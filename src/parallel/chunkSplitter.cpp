@@ -116,7 +116,7 @@ SplitOutcome splitCards(int fd, std::string_view firstBlock, const std::string& 
   std::size_t linesIn = 0;
   std::uint64_t bytesIn = 0;
   for (;;) {
-    lineEnds.add(block);
+    lineEnds.count(block);
     for (std::size_t from = 0; from < block.size();) {
       if (!chunk) {
         chunk = std::make_unique<Chunk>(dir, ++number);

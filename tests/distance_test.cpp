@@ -17,6 +17,18 @@
 
 namespace {
 
+// The steps the four-text kernels are checked with: one by one, and where the
+// tests may use them, the baseline lanes and the widest the processor has
+// (AVX2 on most x86-64), which are both built.
+std::vector<LevenshteinPattern::Steps> stepsToCheck() {
+  std::vector<LevenshteinPattern::Steps> steps{LevenshteinPattern::Steps::ONE_BY_ONE};
+  if (LevenshteinPattern::wideStepsSupported() && wideStepsInTests()) {
+    steps.push_back(LevenshteinPattern::Steps::WIDE);
+    steps.push_back(LevenshteinPattern::Steps::WIDE_BASELINE);
+  }
+  return steps;
+}
+
 std::int64_t expectedBounded(std::int64_t distance, std::int64_t bound) { return std::min(distance, bound + 1); }
 
 TEST(Distance, TableOfCases) {
@@ -201,13 +213,7 @@ TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
   auto randomText = [&](std::size_t length, int alphabet) {
     return ::randomText(rng, length, firstLetters(alphabet));
   };
-  // The baseline lanes and the widest the processor has (AVX2 on most
-  // x86-64) are both built, and both checked here.
-  std::vector<LevenshteinPattern::Steps> steps{LevenshteinPattern::Steps::ONE_BY_ONE};
-  if (LevenshteinPattern::wideStepsSupported() && wideStepsInTests()) {
-    steps.push_back(LevenshteinPattern::Steps::WIDE);
-    steps.push_back(LevenshteinPattern::Steps::WIDE_BASELINE);
-  }
+  const std::vector<LevenshteinPattern::Steps> steps = stepsToCheck();
   LevenshteinPattern pattern;
   for (int round = 0; round < 600; ++round) {
     const int alphabet = 2 + static_cast<int>(rng() % 3);
@@ -254,11 +260,7 @@ TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
 TEST(LevenshteinPattern, FourLongTextsAtOnceAgreeWithThePlainDistance) {
   std::mt19937 rng(20261227);
   const std::string letters = "abc";
-  std::vector<LevenshteinPattern::Steps> steps{LevenshteinPattern::Steps::ONE_BY_ONE};
-  if (LevenshteinPattern::wideStepsSupported() && wideStepsInTests()) {
-    steps.push_back(LevenshteinPattern::Steps::WIDE);
-    steps.push_back(LevenshteinPattern::Steps::WIDE_BASELINE);
-  }
+  const std::vector<LevenshteinPattern::Steps> steps = stepsToCheck();
   LevenshteinPattern pattern;
   for (int round = 0; round < 120; ++round) {
     const std::size_t n = 65 + rng() % 200;

@@ -524,6 +524,24 @@ TEST(FileSystemFaults, StandardOutputOrErrorIntoAnInputStopsTheRunBeforeAnything
   }
 }
 
+TEST(FileSystemFaults, StandardErrorIntoAnInputStopsTheRunBeforeItWaitsForTheLock) {
+  // The wait would be said on standard error, into the input.
+  TempDir dir;
+  SMALL.writeTo(dir);
+  const int first = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_LE(0, first);
+  ASSERT_EQ(0, flock(first, LOCK_EX));
+  std::thread release([first] {
+    std::this_thread::sleep_for(3 * LIMIT / 2);
+    close(first);
+  });
+  ToolRun run = runShell(dir.path(), "\"$TOOL\" 2>> scrambled.txt");
+  release.join();
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ(SMALL.scrambled, dir.read("scrambled.txt")) << "an input was changed";
+  EXPECT_EQ("<absent>", dir.read("repairedCards.txt"));
+}
+
 TEST(FileSystemFaults, AnOutputThatIsStandardErrorIsNotWrittenAndKeepsTheMessages) {
   const std::string isStandardError = "\": it is the same file as standard error\n";
   const struct {

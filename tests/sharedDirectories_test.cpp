@@ -264,9 +264,10 @@ TEST(SharedDirectories, CleanUpRemovesOnlyTheRunnersOwnLeftoversWhoseWriterIsGon
 
 TEST(SharedDirectories, NamesPlantedAheadBlockNoRun) {
   NEED_ACCOUNTS();
-  // Another account makes, in a sticky directory, the temporary names of
-  // the form with a process number for the next 3,000 processes, and a few
-  // of the random form.
+  // Another account makes, in a sticky directory, temporary names as a
+  // predictable scheme would have them (a process number, for the next 3,000
+  // processes) and a few guesses of the random form: no run fails for them,
+  // and none of them is removed.
   Tree tree;
   const std::string shared = tree.directory("shared", 0, 0, 01777);
   writeInputs(shared);
@@ -346,6 +347,23 @@ TEST(SharedDirectories, AReplacedOrRewrittenFileKeepsOwnerModeAccessListAndAttri
     EXPECT_EQ("kept", attribute(output, "user.note"));
     EXPECT_EQ(std::vector<std::string>{}, temporaries(work));
   }
+}
+
+TEST(SharedDirectories, AReplacementInASetGroupIdDirectoryKeepsThePreviousGroup) {
+  NEED_ACCOUNTS();
+  // A new file there takes the directory's group, not the runner's: the
+  // replacement must be given the previous file's group back.
+  Tree tree;
+  const std::string work = tree.directory("work", 0, SHARED, 02775);
+  writeInputs(work, 0);
+  writeFile(work + "/repairedCards.txt", PREVIOUS, 0, 0, 0640);
+  ToolRun run = runShell(work, "exec '" + tree.tool + "'");
+  EXPECT_EQ(0, run.status);
+  EXPECT_EQ(REPAIRED, tree.read("work/repairedCards.txt"));
+  struct stat after;
+  ASSERT_EQ(0, stat((work + "/repairedCards.txt").c_str(), &after));
+  EXPECT_EQ(0u, after.st_gid) << "the replacement took the directory's group";
+  EXPECT_EQ(0640u, after.st_mode & 07777);
 }
 
 TEST(SharedDirectories, WhereNoTemporaryFileCanBeUsedTheFileIsWrittenInPlace) {

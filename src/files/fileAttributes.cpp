@@ -82,7 +82,11 @@ bool copyFileAttributes(int from, const struct stat& previous, int to) {
   // Owner and group first: changing them clears the set-user-ID bit. Only
   // root, or an owner moving the file to another of its groups, may change
   // them.
-  if ((previous.st_uid != geteuid() || previous.st_gid != getegid()) &&
+  // The new file's group is the directory's where that has the set-group-ID
+  // bit: compared with what the new file has, not with the runner's.
+  struct stat made;
+  if (fstat(to, &made) != 0) return false;
+  if ((previous.st_uid != made.st_uid || previous.st_gid != made.st_gid) &&
       fchown(to, previous.st_uid, previous.st_gid) != 0) {
     return false;
   }

@@ -41,6 +41,14 @@ namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The process's umask, which can only be read by setting it: put back at
+// once. No other thread of the run makes files.
+mode_t currentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
 // A directory in which names can be made but never removed or renamed.
 bool appendOnly(int directory) {
   const FileDescriptor opened(openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -133,7 +141,7 @@ void OutputFile::openReplacement() {
     const SignalsHeldBack held;
     // Readable by no one else until it has the previous file's owner, group
     // and access list: a reader who opened it earlier would keep it open.
-    fd = createTemporary(directory, target.name, target.exists ? 0600 : 0666, temporary);
+    fd = createTemporary(directory, target.name, temporary);
     if (!fd.isOpen()) {
       const int error = errno;
       if (error == EACCES || error == EPERM || error == ENAMETOOLONG) return openInPlace();
@@ -142,7 +150,12 @@ void OutputFile::openReplacement() {
     }
     pendingSlot = markPending(directory, temporary);
   }
-  if (target.exists && !copyFileAttributes(previous.get(), target.status, fd.get())) {
+  if (!target.exists) {
+    // A new file gets what the umask leaves of 0666, as a plain open would.
+    if (fchmod(fd.get(), 0666 & ~currentUmask()) != 0) fail(std::strerror(errno));
+    return;
+  }
+  if (!copyFileAttributes(previous.get(), target.status, fd.get())) {
     removeTemporary();
     fd.close();
     openInPlace();
@@ -212,18 +225,24 @@ bool OutputFile::close() {
     fail(std::strerror(errno));
     return false;
   }
-  if (fd.close() != 0) {
+  if (temporary.empty()) {
+    if (fd.close() == 0) return true;
     fail(std::strerror(errno));
     return false;
   }
-  if (temporary.empty()) return true;
+  // Renamed while it is still open, and so still locked: a clean-up by
+  // another run can never take the lock of a finished file and remove it.
   if (renameat(target.directory.get(), temporary.c_str(), target.directory.get(), target.name.c_str()) != 0) {
     fail(std::strerror(errno));
     return false;
   }
   forgetPending(pendingSlot);
   temporary.clear();
-  return true;
+  // Its bytes are on the disk already (fsync): a failed close after the
+  // rename is still reported.
+  if (fd.close() == 0) return true;
+  why = std::strerror(errno);
+  return false;
 }
 
 void OutputFile::fail(const std::string& reason) {

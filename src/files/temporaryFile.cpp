@@ -56,23 +56,29 @@ FileDescriptor openToLock(int directory, const std::string& name) {
 
 std::size_t longestNameWithTemporary() { return NAME_MAX - prefixFor("").size() - RANDOM_DIGITS; }
 
-FileDescriptor createTemporary(int directory, const std::string& name, mode_t mode, std::string& temporaryName) {
+FileDescriptor createTemporary(int directory, const std::string& name, std::string& temporaryName) {
   std::random_device random;
   const std::string prefix = prefixFor(name);
   for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
     const std::string candidate = prefix + randomDigits(random);
-    FileDescriptor fd(openat(directory, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    // 0600: no other account may open it, and so none may hold its lock.
+    FileDescriptor fd(openat(directory, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.isOpen()) {
       if (errno == EEXIST) continue;
       return fd;
     }
-    // On a file system that cannot lock, the file goes unlocked: no clean-up
-    // can take a lock there, so none removes it.
-    while (flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+    // Never waited for: a lock someone took between the creation and now
+    // (a clean-up, or root) gives the name up for another. On a file system
+    // that cannot lock, the file goes unlocked: no clean-up can take a lock
+    // there, so none removes it.
+    int locked;
+    while ((locked = flock(fd.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    // A clean-up that took the lock between the creation and the flock has
-    // removed the name: start again under another.
-    if (!stillNamed(directory, candidate, fd.get())) continue;
+    const bool taken = locked != 0 && errno == EWOULDBLOCK;
+    if (taken || !stillNamed(directory, candidate, fd.get())) {
+      if (taken && stillNamed(directory, candidate, fd.get())) unlinkat(directory, candidate.c_str(), 0);
+      continue;
+    }
     temporaryName = candidate;
     return fd;
   }

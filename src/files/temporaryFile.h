@@ -15,11 +15,12 @@
 // The longest name that still leaves room for a temporary name beside it.
 std::size_t longestNameWithTemporary();
 
-// Creates and locks a temporary file for name in the directory, with the
-// permission bits mode, and sets temporaryName to its name there. A name
-// taken meanwhile is tried again under another. Closed, with errno set, when
-// no file could be made.
-FileDescriptor createTemporary(int directory, const std::string& name, mode_t mode, std::string& temporaryName);
+// Creates and locks a temporary file for name in the directory, readable and
+// writable by the runner alone (0600), and sets temporaryName to its name
+// there. A name taken meanwhile, or locked by another before this run could
+// lock it, is given up for another. Closed, with errno set, when no file
+// could be made.
+FileDescriptor createTemporary(int directory, const std::string& name, std::string& temporaryName);
 
 // Removes what killed runs left for name in the directory: only names of
 // exactly the temporary form, only regular files of the runner's, and only

@@ -205,16 +205,22 @@ bool ChunkMerge::append(Output& output, std::size_t chunk) {
 }
 
 bool ChunkMerge::writeOutput(Output& output) {
-  if (!output.file) output.file = std::make_unique<OutputFile>(resolveOutput(output.name));
-  if (output.file->writesInPlace()) {
-    std::uint64_t size = 0;
-    struct stat status;
-    for (std::size_t chunk = 1; chunk <= chunks; ++chunk) {
-      if (stat(chunkFile(chunk, output.name).c_str(), &status) == 0) size += static_cast<std::uint64_t>(status.st_size);
+  // Every chunk's part is looked for before a byte is written: a file
+  // written in place must not get the first parts and keep its old end.
+  std::uint64_t size = 0;
+  struct stat status;
+  for (std::size_t chunk = 1; chunk <= chunks; ++chunk) {
+    // A chunk that could not write its part has said why.
+    if (stat(chunkFile(chunk, output.name).c_str(), &status) != 0) {
+      output.abandoned = true;
+      output.file.reset();
+      return false;
     }
-    // A failure is told with the file's reason in finish().
-    if (!output.file->reserve(size)) return true;
+    size += static_cast<std::uint64_t>(status.st_size);
   }
+  if (!output.file) output.file = std::make_unique<OutputFile>(resolveOutput(output.name));
+  // A failure is told with the file's reason in finish().
+  if (!output.file->reserve(size)) return true;
   for (std::size_t chunk = 1; chunk <= chunks && output.file && output.file->isOpen() && output.file->reason().empty();
        ++chunk) {
     append(output, chunk);

@@ -76,6 +76,11 @@ std::string workingDirectory() {
 }  // namespace
 
 int runChunked(const ParallelOptions& options) {
+  // As for the tool, before anything is written, the lock's messages
+  // included: standard error into an input would take even the message.
+  if (!inputBehind(STDERR_FILENO, {CARDS, REFERENCE}).empty()) return 1;
+  const std::string input = inputBehind(STDOUT_FILENO, {CARDS, REFERENCE});
+  if (!input.empty()) return fail("standard output is the same file as \"" + input + "\": nothing is run");
   // Held for the whole run, as the tool holds it: no run of either in this
   // directory can mix its files with this one's.
   const DirectoryLock lock;
@@ -92,11 +97,6 @@ int runChunked(const ParallelOptions& options) {
   first.resize(static_cast<std::size_t>(got));
   checkCardsRead(CARDS, first, true, "");
 
-  // As for the tool: standard error into an input would take even the
-  // message.
-  if (!inputBehind(STDERR_FILENO, {CARDS, REFERENCE}).empty()) return 1;
-  const std::string input = inputBehind(STDOUT_FILENO, {CARDS, REFERENCE});
-  if (!input.empty()) return fail("standard output is the same file as \"" + input + "\": nothing is run");
   WorkerSetup setup;
   setup.tool = toolBeside();
   if (access(setup.tool.c_str(), X_OK) != 0) {

@@ -1,4 +1,4 @@
-// The signals that end a chunked run early. SIGINT, SIGTERM and SIGHUP only
+// The signals that end a chunked run early. SIGINT, SIGTERM, SIGHUP and SIGQUIT only
 // note that they came: the run then stops GNU parallel, removes its scratch
 // directory and dies of the signal itself, so that no handler has to do more
 // than a signal handler may.

@@ -38,16 +38,17 @@ void checkCardsRead(const std::string& fileName, std::string_view scrambledFile,
 }
 
 bool restoreCards::restore() {
-  // Held from the first read to the last write, so that two runs in one
-  // directory cannot mix their files.
-  const DirectoryLock lock;
+  // Before anything is written, the lock's messages included. Standard error
+  // into an input would take even the message: the run stops without one
+  // rather than write it there.
   const std::vector<std::string> inputs = {fileName, referenceFileName};
-  // Standard error into an input would take even the message: the run stops
-  // without one rather than write it there.
   if (!inputBehind(STDERR_FILENO, inputs).empty()) std::exit(1);
   const std::string reportInto = inputBehind(STDOUT_FILENO, inputs);
   CHECK_OR_EXIT(reportInto.empty(), "standard output is the same file as \"" + reportInto +
                                         "\", an input, which the report would be written into");
+  // Held from the first read to the last write, so that two runs in one
+  // directory cannot mix their files.
+  const DirectoryLock lock;
   readScrambled();
   readReference();
   restoreIndividualCards();

@@ -46,6 +46,22 @@ inline constexpr std::uint64_t DISTANCE_CALL_COST = 16;
 // copies and tiny alphabets end there, at the price of at most this many
 // distances for the others.
 inline constexpr std::size_t FIRST_NAMES = 8;
+// The walk from the top (WalkPlanner, planner.h) covers the names up to a
+// reach that starts at WALK_FIRST_REACH and grows WALK_GROWTH-fold whenever
+// a card name it missed passes in the next stretch, which a name it misses
+// also walks: each step of growth costs a miss that many more names, so a
+// few large steps keep the stretches walked in vain short against the
+// answers they learn from.
+inline constexpr std::size_t WALK_GROWTH = 8;
+inline constexpr std::size_t WALK_FIRST_REACH = FIRST_NAMES * WALK_GROWTH;
+// The walk grows no further than this many names: what it can spend on a
+// card name it does not answer stays within this many signature tests and
+// the distances they leave, however the answers lie.
+inline constexpr std::size_t WALK_MOST_NAMES = 4096;
+// Card names in a row that pass neither within the walk's reach nor in the
+// stretch after it, after which the walk ends for good: the answers lie
+// beyond it, and each such name has cost the walk of both in vain.
+inline constexpr std::uint64_t WALK_TRIAL = 64;
 // A window of at most this many names is scanned unweighed: cheaper than
 // weighing any lookup.
 inline constexpr std::size_t SMALL_RANGE = 32;

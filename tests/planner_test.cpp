@@ -260,9 +260,12 @@ ScanCounts walked(std::uint64_t tests) { return ScanCounts{tests, 0, tests}; }
 
 // Where the walk stands after a run of outcomes, each of a 12-byte card
 // name whose walk tested ten names.
-TEST(WalkPlanner, GrowsWhileAnswersComeFromTheNextStretchAndEndsAfterMisses) {
+TEST(WalkPlanner, GrowsWhileAnswersComeFromTheNextStretchAndEndsOnMisses) {
   const std::size_t start = 16;
+  const std::size_t half = WALK_TRIAL / 2;
   const std::uint64_t oneAndAHalfWalks = 3 * pricing::scanWork(10, 10, 12, 3) / (2 * costModel::INDEX_BUILD_COST);
+  const std::size_t many = 1 << 20;
+  const std::uint64_t big = 1 << 24;
   const struct {
     const char* what;
     std::size_t names;
@@ -272,27 +275,26 @@ TEST(WalkPlanner, GrowsWhileAnswersComeFromTheNextStretchAndEndsAfterMisses) {
     bool walking;
     std::size_t reach;
   } cases[] = {
-      {"answers within reach keep it as it is", 1 << 20, 1 << 24, start, {{Outcome::WITHIN_REACH, 10000}}, true,
-       start},
-      {"an answer from the next stretch grows it", 1 << 20, 1 << 24, start, {{Outcome::NEXT_STRETCH, 1}}, true,
+      {"answers within reach keep it as it is", many, big, start, {{Outcome::WITHIN_REACH, 10000}}, true, start},
+      {"an answer from the next stretch grows it", many, big, start, {{Outcome::NEXT_STRETCH, 1}}, true,
        start * WALK_GROWTH},
-      {"growth stops at the most names it walks", 1 << 20, 1 << 24, start, {{Outcome::NEXT_STRETCH, 10}}, true,
+      {"growth stops at the most names it walks", many, big, start, {{Outcome::NEXT_STRETCH, 10}}, true,
        WALK_MOST_NAMES},
-      {"growth stops at the end of the list", 300, 1 << 24, start, {{Outcome::NEXT_STRETCH, 10}}, true, 300},
-      {"one miss short of the trial goes on", 1 << 20, 1 << 24, start, {{Outcome::BEYOND, WALK_TRIAL - 1}}, true,
-       start},
-      {"the trial's misses in a row end it", 1 << 20, 1 << 24, start, {{Outcome::BEYOND, WALK_TRIAL}}, false, start},
-      {"an answer within reach starts the count again", 1 << 20, 1 << 24, start,
-       {{Outcome::BEYOND, WALK_TRIAL - 1}, {Outcome::WITHIN_REACH, 1}, {Outcome::BEYOND, WALK_TRIAL - 1}}, true,
-       start},
-      {"so does one from the next stretch", 1 << 20, 1 << 24, start,
-       {{Outcome::BEYOND, WALK_TRIAL - 1}, {Outcome::NEXT_STRETCH, 1}, {Outcome::BEYOND, WALK_TRIAL - 1}}, true,
-       start * WALK_GROWTH},
+      {"growth stops at the end of the list", 300, big, start, {{Outcome::NEXT_STRETCH, 10}}, true, 300},
+      {"a trial is judged at its end only", many, big, start, {{Outcome::BEYOND, WALK_TRIAL - 1}}, true, start},
+      {"a trial half answered goes on", many, big, start, {{Outcome::BEYOND, half}, {Outcome::WITHIN_REACH, half}},
+       true, start},
+      {"answers from the next stretch count", many, big, start,
+       {{Outcome::BEYOND, half}, {Outcome::NEXT_STRETCH, half}}, true, WALK_MOST_NAMES},
+      {"a trial one answer short of half ends it", many, big, start,
+       {{Outcome::BEYOND, half + 1}, {Outcome::WITHIN_REACH, half - 1}}, false, start},
+      {"answers of an earlier trial do not carry over", many, big, start,
+       {{Outcome::WITHIN_REACH, WALK_TRIAL}, {Outcome::BEYOND, WALK_TRIAL}}, false, start},
       // A walk in vain costs two thirds of this list's index: the second
       // such walk, however far after the first, ends it.
-      {"walks in vain that would have paid for the index end it", 1 << 20, oneAndAHalfWalks, start,
+      {"walks in vain that would have paid for the index end it", many, oneAndAHalfWalks, start,
        {{Outcome::BEYOND, 1}, {Outcome::WITHIN_REACH, 1}, {Outcome::BEYOND, 1}}, false, start},
-      {"a reach within the first names walks nothing", 1 << 20, 1 << 24, costModel::FIRST_NAMES, {}, false,
+      {"a reach within the first names walks nothing", many, big, costModel::FIRST_NAMES, {}, false,
        costModel::FIRST_NAMES},
   };
   for (const auto& c : cases) {
@@ -304,7 +306,7 @@ TEST(WalkPlanner, GrowsWhileAnswersComeFromTheNextStretchAndEndsAfterMisses) {
     EXPECT_EQ(c.walking, walk.walking());
     EXPECT_EQ(c.reach, walk.reach());
   }
-  EXPECT_FALSE(WalkPlanner(1 << 20, 1 << 24, start, false).walking());
+  EXPECT_FALSE(WalkPlanner(many, big, start, false).walking());
 }
 
 }  // namespace

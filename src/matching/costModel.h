@@ -58,10 +58,14 @@ inline constexpr std::size_t WALK_FIRST_REACH = FIRST_NAMES * WALK_GROWTH;
 // card name it does not answer stays within this many signature tests and
 // the distances they leave, however the answers lie.
 inline constexpr std::size_t WALK_MOST_NAMES = 4096;
-// Card names in a row that pass neither within the walk's reach nor in the
-// stretch after it, after which the walk ends for good: the answers lie
-// beyond it, and each such name has cost the walk of both in vain.
+// The walk goes on while it answers at least one card name in
+// WALK_ANSWER_SHARE of those it is asked, judged on each WALK_TRIAL names
+// on their own: a name it misses has cost it the walk of its reach and of
+// the stretch after it in vain and still takes another lookup, while a name
+// it answers spares that lookup, taken to cost about what the walk of a
+// stretch does; at one answer in two the two balance.
 inline constexpr std::uint64_t WALK_TRIAL = 64;
+inline constexpr std::uint64_t WALK_ANSWER_SHARE = 2;
 // A window of at most this many names is scanned unweighed: cheaper than
 // weighing any lookup.
 inline constexpr std::size_t SMALL_RANGE = 32;

@@ -86,18 +86,15 @@ std::size_t WalkPlanner::nextReach() const {
 }
 
 void WalkPlanner::note(Outcome outcome, const ScanCounts& walked, std::size_t nameLength, std::int64_t limit) {
-  switch (outcome) {
-    case Outcome::WITHIN_REACH:
-      beyondInARow = 0;
-      return;
-    case Outcome::NEXT_STRETCH:
-      beyondInARow = 0;
-      walkReach = nextReach();
-      return;
-    case Outcome::BEYOND:
-      ++beyondInARow;
-      inVain += pricing::scanWork(walked.tests, walked.verified, nameLength, static_cast<std::size_t>(limit));
-      if (beyondInARow >= costModel::WALK_TRIAL || inVain >= inVainLimit) on = false;
-      return;
+  ++asked;
+  if (outcome == Outcome::NEXT_STRETCH) walkReach = nextReach();
+  if (outcome == Outcome::BEYOND) {
+    inVain += pricing::scanWork(walked.tests, walked.verified, nameLength, static_cast<std::size_t>(limit));
+    if (inVain >= inVainLimit) on = false;
+  } else {
+    ++answered;
   }
+  if (asked < costModel::WALK_TRIAL) return;
+  if (answered * costModel::WALK_ANSWER_SHARE < asked) on = false;
+  asked = answered = 0;
 }

@@ -158,9 +158,10 @@ class Planner {
 // far. The walk covers the names up to its reach; a name it misses also
 // walks the next stretch, WALK_GROWTH times as far, and the reach grows to
 // it when the name passes there: answers keep coming from there. The walk
-// ends for good once WALK_TRIAL names in a row passed in neither, or once
-// what it walked in vain would have paid for the piece index. Every choice
-// gives the same answers; only the time differs.
+// ends for good once it answered fewer than one in WALK_ANSWER_SHARE of a
+// trial of WALK_TRIAL names, or once what it walked in vain would have paid
+// for the piece index. Every choice gives the same answers; only the time
+// differs.
 class WalkPlanner {
  public:
   // Where a card name the walk was asked about passed.
@@ -186,7 +187,9 @@ class WalkPlanner {
   std::uint64_t inVainLimit;
   bool on;
   std::size_t walkReach;
-  std::uint64_t beyondInARow = 0;
+  // Names asked and answered in the trial under way.
+  std::uint64_t asked = 0;
+  std::uint64_t answered = 0;
   std::uint64_t inVain = 0;
 };
 

@@ -22,8 +22,8 @@ std::int64_t Coordinator::firstPassing(std::string_view cardName) {
 }
 
 // Each card name goes to the first names and the walk from the top, and
-// those they leave open are routed and answered by their lookups in order, the piece lookups a batch at
-// a time.
+// those they leave open are routed and answered by their lookups in order,
+// the piece lookups a batch at a time.
 std::vector<std::int64_t> Coordinator::firstPassingEach(const std::vector<std::string_view>& cardNames) {
   patterns.forget();
   if (names.size() >= NO_NAME) return walkPlainly(cardNames);
@@ -92,8 +92,8 @@ std::vector<std::int64_t> Coordinator::walkPlainly(const std::vector<std::string
 }
 
 // Whether the walk from the top settles cardName, the first names having
-// left it open: answer is then its answer. Otherwise tried is set to the
-// names the walk tried, none when the walk is over.
+// left it open: answer is then its answer. Otherwise tried is set to where
+// the walk ended, and left as it is once the walk is over.
 bool Coordinator::walkFromTop(std::string_view cardName, std::int64_t limit, std::int64_t& answer,
                               std::uint32_t& tried) {
   if (!walkPlanner.walking()) return false;
@@ -118,7 +118,7 @@ bool Coordinator::walkFromTop(std::string_view cardName, std::int64_t limit, std
 }
 
 // The tables of the whole list and the planner that prices lookups on them,
-// built for the first card name the first names leave open.
+// built for the first card name the first names and the walk leave open.
 void Coordinator::buildTables() {
   if (tables) return;
   tables = std::make_unique<ReferenceTables>(names, tolerance);

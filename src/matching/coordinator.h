@@ -109,7 +109,7 @@ class Coordinator {
   FirstNames firstNames;
   WalkPlanner walkPlanner;
   Patterns patterns;
-  // Built for the first card name the first names leave open.
+  // Built for the first card name the first names and the walk leave open.
   std::unique_ptr<ReferenceTables> tables;
   std::unique_ptr<Planner> planner;
   // The tally of grams that the pieces are chosen by, built when the

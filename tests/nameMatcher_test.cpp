@@ -12,6 +12,7 @@
 
 #include "matching/acceptance.h"
 #include "matching/coordinator.h"
+#include "matching/costModel.h"
 #include "matching/nameList.h"
 #include "matching/nameMatcher.h"
 #include "plain/plainMatching.h"
@@ -39,7 +40,8 @@ struct Route {
 // The routes every matcher test takes. "eager" is the tool's route with the
 // planner's builds not waiting for the scans to pay and batches of a few
 // names, so that small lists take the piece index, the gram counts and batch
-// splits as the tool does on large ones.
+// splits as the tool does on large ones; the walk from the top is left to
+// the tool's route and one of its own.
 std::vector<Route> routes() {
   MatcherOptions tool;
   tool.wideSteps = wideStepsInTests();
@@ -47,7 +49,12 @@ std::vector<Route> routes() {
   eager.planner.buildAtOnce = true;
   eager.planner.keepWeighing = true;
   eager.piecesBatch = 64;
-  std::vector<Route> all{{"the tool's route", tool}, {"eager", eager}};
+  // The walk from the top from just past the first names, so that small
+  // lists take its growth and its end.
+  MatcherOptions walking = tool;
+  walking.walkReach = costModel::FIRST_NAMES + 2;
+  std::vector<Route> all{{"the tool's route", tool}, {"eager", eager}, {"the walk from the top, from a short reach",
+                                                                         walking}};
   for (const auto& [what, lookup] : {std::pair{"scans only", Lookup::SCAN}, std::pair{"pieces wherever they fit",
                                      Lookup::PIECES}, std::pair{"gram counts wherever they fit", Lookup::COUNTS}}) {
     MatcherOptions forced = eager;
@@ -354,6 +361,57 @@ TEST(NameMatcher, EditsAtTheFrontReachTheEdgeOfTheLookup) {
     SCOPED_TRACE("length " + std::to_string(length));
     expectPlainAnswers(references, cardNames, TOLERANCE);
   }
+}
+
+// A list ordered by popularity: the first card names are edited copies of
+// names near the top, which the walk from the top answers as it grows, with
+// no other lookup; then the answers move far down the list, past the
+// stretch after the walk's reach, and the walk must end and leave the names
+// to the other lookups. The walk starts just past the first names, so its
+// first answers come from the stretch after its reach.
+TEST(NameMatcher, TheWalkFromTheTopGrowsWithEarlyAnswersAndEndsWhenTheyMove) {
+  using costModel::FIRST_NAMES;
+  using costModel::WALK_GROWTH;
+  Mutator random(17);
+  const std::size_t firstReach = FIRST_NAMES + 2;
+  const std::size_t grownReach = firstReach * WALK_GROWTH;
+  std::vector<std::string> references;
+  for (int i = 0; i < 1500; ++i) references.push_back(random.text(12 + random.below(9), 26));
+  // Early: copies of names below the grown reach, most beyond the first
+  // one. Late: copies of names beyond the stretch after the grown reach.
+  auto copiesOf = [&](std::size_t from, std::size_t to, std::size_t count) {
+    std::vector<std::string> copies;
+    for (std::size_t i = 0; i < count; ++i) {
+      copies.push_back(random.edited(references[from + random.below(static_cast<std::uint32_t>(to - from))], 1, 26));
+    }
+    return copies;
+  };
+  // Each begins with names at the edges of what a walk covers: the walk's
+  // first name, the first of the stretch after its reach, and the first the
+  // other lookups must look at once the walk has missed.
+  std::vector<std::string> early{references[FIRST_NAMES], references[firstReach]};
+  const std::vector<std::string> earlyCopies = copiesOf(firstReach, grownReach, 200);
+  early.insert(early.end(), earlyCopies.begin(), earlyCopies.end());
+  std::vector<std::string> late{references[grownReach * WALK_GROWTH], references[grownReach * WALK_GROWTH + 1]};
+  const std::vector<std::string> lateCopies = copiesOf(grownReach * WALK_GROWTH, references.size(), 200);
+  late.insert(late.end(), lateCopies.begin(), lateCopies.end());
+  std::vector<std::string> cardNames = early;
+  cardNames.insert(cardNames.end(), late.begin(), late.end());
+  expectPlainAnswers(references, cardNames, TOLERANCE);
+
+  MatcherOptions options;
+  options.wideSteps = wideStepsInTests();
+  options.walkReach = firstReach;
+  OwnMatcher matcher(references, TOLERANCE, options);
+  matcher.firstPassingEach(std::vector<std::string_view>(early.begin(), early.end()));
+  EXPECT_TRUE(matcher.walk().walking());
+  EXPECT_EQ(grownReach, matcher.walk().reach());
+  EXPECT_EQ(early.size(), matcher.taken().firstNames + matcher.taken().walks);
+  EXPECT_GT(matcher.taken().walks, 0u);
+  matcher.firstPassingEach(std::vector<std::string_view>(late.begin(), late.end()));
+  EXPECT_FALSE(matcher.walk().walking());
+  const LookupsTaken& taken = matcher.taken();
+  EXPECT_GE(taken.scans + taken.pieces + taken.counts, late.size() - costModel::WALK_TRIAL);
 }
 
 }  // namespace

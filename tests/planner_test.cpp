@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "matching/acceptance.h"
 #include "matching/gramCounts.h"
@@ -242,6 +244,69 @@ TEST(Planner, SamplesSignaturesThatRarelyRuleOut) {
       EXPECT_TRUE(planner.testsEverySignature(40, largestAcceptedDistance(40), fourAtOnce));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+using costModel::WALK_GROWTH;
+using costModel::WALK_MOST_NAMES;
+using costModel::WALK_TRIAL;
+using Outcome = WalkPlanner::Outcome;
+
+// What a walk met: tests names tested, all of them verified.
+ScanCounts walked(std::uint64_t tests) { return ScanCounts{tests, 0, tests}; }
+
+// Where the walk stands after a run of outcomes, each of a 12-byte card
+// name whose walk tested ten names.
+TEST(WalkPlanner, GrowsWhileAnswersComeFromTheNextStretchAndEndsOnMisses) {
+  const std::size_t start = 16;
+  const std::size_t half = WALK_TRIAL / 2;
+  const std::uint64_t oneAndAHalfWalks = 3 * pricing::scanWork(10, 10, 12, 3) / (2 * costModel::INDEX_BUILD_COST);
+  const std::size_t many = 1 << 20;
+  const std::uint64_t big = 1 << 24;
+  const struct {
+    const char* what;
+    std::size_t names;
+    std::uint64_t listBytes;
+    std::size_t firstReach;
+    std::vector<std::pair<Outcome, std::size_t>> runs;  // outcome, how many times
+    bool walking;
+    std::size_t reach;
+  } cases[] = {
+      {"answers within reach keep it as it is", many, big, start, {{Outcome::WITHIN_REACH, 10000}}, true, start},
+      {"an answer from the next stretch grows it", many, big, start, {{Outcome::NEXT_STRETCH, 1}}, true,
+       start * WALK_GROWTH},
+      {"growth stops at the most names it walks", many, big, start, {{Outcome::NEXT_STRETCH, 10}}, true,
+       WALK_MOST_NAMES},
+      {"growth stops at the end of the list", 300, big, start, {{Outcome::NEXT_STRETCH, 10}}, true, 300},
+      {"a trial is judged at its end only", many, big, start, {{Outcome::BEYOND, WALK_TRIAL - 1}}, true, start},
+      {"a trial half answered goes on", many, big, start, {{Outcome::BEYOND, half}, {Outcome::WITHIN_REACH, half}},
+       true, start},
+      {"answers from the next stretch count", many, big, start,
+       {{Outcome::BEYOND, half}, {Outcome::NEXT_STRETCH, half}}, true, WALK_MOST_NAMES},
+      {"a trial one answer short of half ends it", many, big, start,
+       {{Outcome::BEYOND, half + 1}, {Outcome::WITHIN_REACH, half - 1}}, false, start},
+      {"answers of an earlier trial do not carry over", many, big, start,
+       {{Outcome::WITHIN_REACH, WALK_TRIAL}, {Outcome::BEYOND, WALK_TRIAL}}, false, start},
+      // A walk in vain costs two thirds of this list's index: the second
+      // such walk, however far after the first, ends it.
+      {"walks in vain that would have paid for the index end it", many, oneAndAHalfWalks, start,
+       {{Outcome::BEYOND, 1}, {Outcome::WITHIN_REACH, 1}, {Outcome::BEYOND, 1}}, false, start},
+      {"a reach within the first names walks nothing", many, big, costModel::FIRST_NAMES, {}, false,
+       costModel::FIRST_NAMES},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WalkPlanner walk(c.names, c.listBytes, c.firstReach, true);
+    for (const auto& [outcome, times] : c.runs) {
+      for (std::size_t i = 0; i < times; ++i) walk.note(outcome, walked(10), 12, 3);
+    }
+    EXPECT_EQ(c.walking, walk.walking());
+    EXPECT_EQ(c.reach, walk.reach());
+  }
+  EXPECT_FALSE(WalkPlanner(many, big, start, false).walking());
 }
 
 }  // namespace

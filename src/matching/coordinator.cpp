@@ -13,15 +13,17 @@ Coordinator::Coordinator(const NameList& referenceNames, float maxShare, const M
       options(choices),
       fourAtOnce(choices.wideSteps && LevenshteinPattern::wideStepsSupported()),
       firstNames(referenceNames, costModel::FIRST_NAMES),
+      walkPlanner(referenceNames.size(), referenceNames.byteCount(), choices.walkReach,
+                  choices.force == Lookup::NONE && !choices.planner.buildAtOnce),
       patterns(referenceNames, costModel::FIRST_NAMES, choices.wideSteps) {}
 
 std::int64_t Coordinator::firstPassing(std::string_view cardName) {
   return firstPassingEach(std::vector<std::string_view>{cardName})[0];
 }
 
-// Each card name goes to the first names, and those they leave open are
-// routed and answered by their lookups in order, the piece lookups a batch at
-// a time.
+// Each card name goes to the first names and the walk from the top, and
+// those they leave open are routed and answered by their lookups in order,
+// the piece lookups a batch at a time.
 std::vector<std::int64_t> Coordinator::firstPassingEach(const std::vector<std::string_view>& cardNames) {
   patterns.forget();
   if (names.size() >= NO_NAME) return walkPlainly(cardNames);
@@ -36,8 +38,13 @@ std::vector<std::int64_t> Coordinator::firstPassingEach(const std::vector<std::s
       ++lookupsTaken.firstNames;
       continue;
     }
+    std::uint32_t tried = static_cast<std::uint32_t>(firstNames.count());
+    if (walkFromTop(cardNames[i], limit, answers[i], tried)) {
+      ++lookupsTaken.walks;
+      continue;
+    }
     buildTables();
-    queries.push_back(makeQuery(static_cast<std::uint32_t>(queries.size()), cardNames[i]));
+    queries.push_back(makeQuery(static_cast<std::uint32_t>(queries.size()), cardNames[i], tried));
     asked.push_back(i);
   }
   buildIndexOrScan(queries);
@@ -84,8 +91,34 @@ std::vector<std::int64_t> Coordinator::walkPlainly(const std::vector<std::string
   return answers;
 }
 
+// Whether the walk from the top settles cardName, the first names having
+// left it open: answer is then its answer. Otherwise tried is set to where
+// the walk ended, and left as it is once the walk is over.
+bool Coordinator::walkFromTop(std::string_view cardName, std::int64_t limit, std::int64_t& answer,
+                              std::uint32_t& tried) {
+  if (!walkPlanner.walking()) return false;
+  const std::size_t reach = walkPlanner.reach();
+  std::uint32_t passing = firstNames.walk(cardName, limit, patterns, firstNames.count(), reach);
+  ScanCounts walked = firstNames.lastCounts();
+  std::size_t end = reach;
+  WalkPlanner::Outcome outcome = WalkPlanner::Outcome::WITHIN_REACH;
+  if (passing == NO_NAME && reach < names.size()) {
+    end = walkPlanner.nextReach();
+    passing = firstNames.walk(cardName, limit, patterns, reach, end);
+    walked.tests += firstNames.lastCounts().tests;
+    walked.rejections += firstNames.lastCounts().rejections;
+    walked.verified += firstNames.lastCounts().verified;
+    outcome = passing != NO_NAME ? WalkPlanner::Outcome::NEXT_STRETCH : WalkPlanner::Outcome::BEYOND;
+  }
+  walkPlanner.note(outcome, walked, cardName.size(), limit);
+  answer = passing == NO_NAME ? -1 : std::int64_t{passing};
+  if (passing != NO_NAME || end >= names.size()) return true;
+  tried = static_cast<std::uint32_t>(end);
+  return false;
+}
+
 // The tables of the whole list and the planner that prices lookups on them,
-// built for the first card name the first names leave open.
+// built for the first card name the first names and the walk leave open.
 void Coordinator::buildTables() {
   if (tables) return;
   tables = std::make_unique<ReferenceTables>(names, tolerance);
@@ -97,12 +130,12 @@ void Coordinator::buildTables() {
                                       gramFigures, options.planner);
 }
 
-Query Coordinator::makeQuery(std::uint32_t q, std::string_view cardName) {
+Query Coordinator::makeQuery(std::uint32_t q, std::string_view cardName, std::uint32_t tried) {
   Query query;
   query.name = cardName;
   query.limit = largestAcceptedDistance(cardName.size(), tolerance);
   query.signature = tables->signatureOf(cardName);
-  query.tried = static_cast<std::uint32_t>(costModel::FIRST_NAMES);
+  query.tried = tried;
   if (query.limit < 0) return query;
   query.window = tables->inReach(cardName.size(), static_cast<std::size_t>(query.limit)).window;
   const Planner::Offer offer = offerOf(query);

@@ -1,5 +1,6 @@
 // The coordinator of the matching parts, behind the matcher's face
-// (nameMatcher.h): it sends each card name to the first names (firstNames.h),
+// (nameMatcher.h): it sends each card name to the first names (firstNames.h)
+// and on down the walk from the top as far as the walk's planner says,
 // builds the tables of the whole list (referenceTables.h) for the first name
 // they leave open, tells the planner (planner.h) what it counted of each name
 // and runs the lookup the planner chose (lengthScan.h, pieceLookup.h,
@@ -41,6 +42,12 @@ struct MatcherOptions {
   // lookup serves every name it fits, after the first names, as the
   // planner's choice would; its index is built at once.
   Lookup force = Lookup::NONE;
+  // Names the walk from the top covers at first (WalkPlanner, planner.h);
+  // FIRST_NAMES or fewer walks no further than the first names. The walk
+  // is taken only where the planner chooses each lookup and waits for the
+  // builds to pay (force NONE, planner.buildAtOnce false). A small reach
+  // takes the walk's growth and its end on small lists.
+  std::size_t walkReach = costModel::WALK_FIRST_REACH;
 };
 
 // How many card names each lookup has answered so far, and in how many
@@ -48,6 +55,7 @@ struct MatcherOptions {
 // taken.
 struct LookupsTaken {
   std::uint64_t firstNames = 0;
+  std::uint64_t walks = 0;
   std::uint64_t scans = 0;
   std::uint64_t pieces = 0;
   std::uint64_t counts = 0;
@@ -75,11 +83,14 @@ class Coordinator {
   std::vector<std::int64_t> firstPassingEach(const std::vector<std::string_view>& cardNames);
 
   const LookupsTaken& taken() const { return lookupsTaken; }
+  // Where the walk from the top stands: whether it goes on and how far.
+  const WalkPlanner& walk() const { return walkPlanner; }
 
  private:
   void answerPieceBatch(const std::vector<Query>& queries, std::vector<std::int64_t>& found);
+  bool walkFromTop(std::string_view cardName, std::int64_t limit, std::int64_t& answer, std::uint32_t& tried);
   void buildTables();
-  Query makeQuery(std::uint32_t q, std::string_view cardName);
+  Query makeQuery(std::uint32_t q, std::string_view cardName, std::uint32_t tried);
   Planner::Offer offerOf(const Query& query) const;
   bool piecesFit(const Query& query) const;
   bool countsFit(const Query& query) const;
@@ -96,8 +107,9 @@ class Coordinator {
   // Whether the verifier computes four distances at once.
   bool fourAtOnce;
   FirstNames firstNames;
+  WalkPlanner walkPlanner;
   Patterns patterns;
-  // Built for the first card name the first names leave open.
+  // Built for the first card name the first names and the walk leave open.
   std::unique_ptr<ReferenceTables> tables;
   std::unique_ptr<Planner> planner;
   // The tally of grams that the pieces are chosen by, built when the

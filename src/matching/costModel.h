@@ -46,6 +46,26 @@ inline constexpr std::uint64_t DISTANCE_CALL_COST = 16;
 // copies and tiny alphabets end there, at the price of at most this many
 // distances for the others.
 inline constexpr std::size_t FIRST_NAMES = 8;
+// The walk from the top (WalkPlanner, planner.h) covers the names up to a
+// reach that starts at WALK_FIRST_REACH and grows WALK_GROWTH-fold whenever
+// a card name it missed passes in the next stretch, which a name it misses
+// also walks: each step of growth costs a miss that many more names, so a
+// few large steps keep the stretches walked in vain short against the
+// answers they learn from.
+inline constexpr std::size_t WALK_GROWTH = 8;
+inline constexpr std::size_t WALK_FIRST_REACH = FIRST_NAMES * WALK_GROWTH;
+// The walk grows no further than this many names: what it can spend on a
+// card name it does not answer stays within this many signature tests and
+// the distances they leave, however the answers lie.
+inline constexpr std::size_t WALK_MOST_NAMES = 4096;
+// The walk goes on while it answers at least one card name in
+// WALK_ANSWER_SHARE of those it is asked, judged on each WALK_TRIAL names
+// on their own: a name it misses has cost it the walk of its reach and of
+// the stretch after it in vain and still takes another lookup, while a name
+// it answers spares that lookup, taken to cost about what the walk of a
+// stretch does; at one answer in two the two balance.
+inline constexpr std::uint64_t WALK_TRIAL = 64;
+inline constexpr std::uint64_t WALK_ANSWER_SHARE = 2;
 // A window of at most this many names is scanned unweighed: cheaper than
 // weighing any lookup.
 inline constexpr std::size_t SMALL_RANGE = 32;

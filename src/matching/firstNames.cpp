@@ -4,11 +4,9 @@
 
 #include "nameSignature.h"
 
-FirstNames::FirstNames(const NameList& referenceNames, std::size_t firstCount)
-    : names(referenceNames) {
-  for (std::size_t id = 0; id < std::min(names.size(), firstCount); ++id) {
-    signatures.push_back(nameSignature(names[id]));
-  }
+FirstNames::FirstNames(const NameList& referenceNames, std::size_t first)
+    : names(referenceNames), firstCount(std::min(referenceNames.size(), first)) {
+  for (std::size_t id = 0; id < firstCount; ++id) signatures.push_back(nameSignature(names[id]));
 }
 
 bool FirstNames::settle(std::string_view cardName, std::int64_t limit, Patterns& patterns,
@@ -18,7 +16,7 @@ bool FirstNames::settle(std::string_view cardName, std::int64_t limit, Patterns&
   const std::uint64_t signature = nameSignature(cardName);
   Verifier verifier(patterns, cardName, limit);
   std::uint32_t passing = NO_NAME;
-  for (std::size_t id = 0; id < signatures.size() && passing == NO_NAME; ++id) {
+  for (std::size_t id = 0; id < firstCount && passing == NO_NAME; ++id) {
     if (provablyFartherThan(signature, cardName.size(), signatures[id], names[id].size(), limit)) continue;
     passing = verifier.add(static_cast<std::uint32_t>(id), names[id]);
   }
@@ -27,5 +25,29 @@ bool FirstNames::settle(std::string_view cardName, std::int64_t limit, Patterns&
     answer = static_cast<std::int64_t>(passing);
     return true;
   }
-  return signatures.size() == names.size();
+  return firstCount == names.size();
+}
+
+std::uint32_t FirstNames::walk(std::string_view cardName, std::int64_t limit, Patterns& patterns, std::size_t from,
+                               std::size_t to) {
+  const std::size_t end = std::min(to, names.size());
+  for (std::size_t id = signatures.size(); id < end; ++id) signatures.push_back(nameSignature(names[id]));
+  const std::uint64_t signature = nameSignature(cardName);
+  Verifier verifier(patterns, cardName, limit);
+  std::uint64_t tests = 0;
+  std::uint64_t verified = 0;
+  std::size_t id = from;
+  auto next = [&](std::string_view& text) {
+    for (; id < end; ++id) {
+      ++tests;
+      if (provablyFartherThan(signature, cardName.size(), signatures[id], names[id].size(), limit)) continue;
+      ++verified;
+      text = names[id];
+      return static_cast<std::uint32_t>(id++);
+    }
+    return NO_NAME;
+  };
+  const std::uint32_t passing = verifier.firstPassing(next);
+  counts = ScanCounts{tests, tests - verified, verified};
+  return passing;
 }

@@ -22,6 +22,8 @@ class NameList {
 
   std::size_t size() const { return start.size() - 1; }
   bool empty() const { return size() == 0; }
+  // Bytes of all the names.
+  std::size_t byteCount() const { return bytes.size(); }
   // Name i; the view is valid until the list is changed or destroyed.
   std::string_view operator[](std::size_t i) const {
     return std::string_view(bytes.data() + start[i], start[i + 1] - start[i]);

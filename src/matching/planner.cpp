@@ -1,5 +1,7 @@
 #include "planner.h"
 
+#include <algorithm>
+
 Planner::BuildCosts Planner::buildCosts(std::uint64_t bytes, std::uint64_t heldBytes, std::uint64_t postings,
                                         std::uint64_t grams) {
   using namespace costModel;
@@ -70,4 +72,29 @@ void Planner::noteCounted(std::size_t nameLength, std::size_t window, std::size_
   ++record.queries;
   record.window += window;
   record.candidates += candidates;
+}
+
+WalkPlanner::WalkPlanner(std::size_t nameCount, std::uint64_t listBytes, std::size_t firstReach, bool walking)
+    : names(nameCount),
+      inVainLimit(pricing::indexBuildEstimate(listBytes)),
+      on(walking && firstReach > costModel::FIRST_NAMES && nameCount > costModel::FIRST_NAMES),
+      walkReach(firstReach) {}
+
+std::size_t WalkPlanner::nextReach() const {
+  if (walkReach >= names || walkReach >= costModel::WALK_MOST_NAMES) return walkReach;
+  return std::min({walkReach * costModel::WALK_GROWTH, costModel::WALK_MOST_NAMES, names});
+}
+
+void WalkPlanner::note(Outcome outcome, const ScanCounts& walked, std::size_t nameLength, std::int64_t limit) {
+  ++asked;
+  if (outcome == Outcome::NEXT_STRETCH) walkReach = nextReach();
+  if (outcome == Outcome::BEYOND) {
+    inVain += pricing::scanWork(walked.tests, walked.verified, nameLength, static_cast<std::size_t>(limit));
+    if (inVain >= inVainLimit) on = false;
+  } else {
+    ++answered;
+  }
+  if (asked < costModel::WALK_TRIAL) return;
+  if (answered * costModel::WALK_ANSWER_SHARE < asked) on = false;
+  asked = answered = 0;
 }

@@ -153,6 +153,46 @@ class Planner {
   std::array<SignatureRecord, costModel::BIT_LENGTHS> signatureRecord{};
 };
 
+// The planner's part that runs before any table of the whole list: whether
+// a card name the first names leave open walks on from the top, and how
+// far. The walk covers the names up to its reach; a name it misses also
+// walks the next stretch, WALK_GROWTH times as far, and the reach grows to
+// it when the name passes there: answers keep coming from there. The walk
+// ends for good once it answered fewer than one in WALK_ANSWER_SHARE of a
+// trial of WALK_TRIAL names, or once what it walked in vain would have paid
+// for the piece index. Every choice gives the same answers; only the time
+// differs.
+class WalkPlanner {
+ public:
+  // Where a card name the walk was asked about passed.
+  enum class Outcome { WITHIN_REACH, NEXT_STRETCH, BEYOND };
+
+  // For a list of nameCount names of listBytes bytes in all; firstReach is
+  // the reach at first, and no walk at all unless walking and firstReach
+  // goes past the first names.
+  WalkPlanner(std::size_t nameCount, std::uint64_t listBytes, std::size_t firstReach, bool walking);
+
+  bool walking() const { return on; }
+  // The names [0, reach()) are walked for every card name.
+  std::size_t reach() const { return walkReach; }
+  // Where the next stretch a miss walks ends; reach() where there is none.
+  std::size_t nextReach() const;
+  // What the walk of a card name of nameLength bytes, limit, met and where
+  // it passed.
+  void note(Outcome outcome, const ScanCounts& walked, std::size_t nameLength, std::int64_t limit);
+
+ private:
+  std::size_t names;
+  // What the walks may spend in vain: about the piece index's build.
+  std::uint64_t inVainLimit;
+  bool on;
+  std::size_t walkReach;
+  // Names asked and answered in the trial under way.
+  std::uint64_t asked = 0;
+  std::uint64_t answered = 0;
+  std::uint64_t inVain = 0;
+};
+
 // A name is looked up by whatever rules out the names in reach of its length
 // most cheaply, as timed on made-up text of 10 to 1,000 bytes:
 // - a window of a few names is scanned;

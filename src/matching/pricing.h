@@ -42,6 +42,12 @@ inline std::uint64_t scanWork(std::uint64_t tests, std::uint64_t verified, std::
   return tests * costModel::SIGNATURE_COST + verified * distanceCost(n, k);
 }
 
+// About what building the piece index costs for names of bytes bytes in
+// all, before their tables count its postings: a posting per byte (the
+// grams of a name of n bytes are n - 2; names short enough for pairs of
+// bytes have up to twice that).
+inline std::uint64_t indexBuildEstimate(std::uint64_t bytes) { return bytes * costModel::INDEX_BUILD_COST; }
+
 // What a signature that rules a name out spares a scan: a distance, of which
 // a scan pays half where four are computed at once.
 inline std::uint64_t signatureSaving(std::size_t n, std::size_t k, bool fourAtOnce) {

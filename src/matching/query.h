@@ -34,7 +34,8 @@ struct Query {
   // largestAcceptedDistance(name.size()).
   std::int64_t limit = -1;
   std::uint64_t signature = 0;
-  // The names before this position were tried already, by the first names.
+  // The names before this position were tried already, by the first names
+  // and the walk from the top.
   std::uint32_t tried = 0;
   // Names of a length within reach.
   std::size_t window = 0;

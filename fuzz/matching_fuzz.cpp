@@ -2,8 +2,9 @@
 // makes, against the plain first-fit walk, firstPassingPlain, on the tool's
 // route (first names, then the planner's choice), on the same route with
 // every index built at once, weighing never paused and batches of a few
-// names, and with each lookup wherever it fits after the first names
-// (MatcherOptions, coordinator.h); the wide steps on or off as the input says.
+// names, with each lookup wherever it fits after the first names, and with
+// the walk from the top from a short reach (MatcherOptions, coordinator.h);
+// the wide steps on or off as the input says.
 // Each route is asked one card at a time on one matcher, and for all cards at
 // once, each name asked again in reverse order, on a fresh one: the answers
 // come in card order, once per card, and a repeated name gets its first
@@ -112,6 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     routes.push_back(eager);
     routes.back().force = force;
   }
+  // The walk from the top from a short reach, so that it grows, gives up and
+  // hands over within the few names of a fuzzed list; the reach comes from
+  // the list, not from the input, which keeps the seeds' meaning.
+  routes.push_back(tool);
+  routes.back().walkReach = costModel::FIRST_NAMES + 1 + names.size() % 8;
   // Every card, then every card again backwards: copies, so that a repeat is
   // known by its bytes alone.
   std::vector<std::string> asked(cardNames.begin(), cardNames.end());

@@ -31,6 +31,26 @@ std::vector<LevenshteinPattern::Steps> stepsToCheck() {
 
 std::int64_t expectedBounded(std::int64_t distance, std::int64_t bound) { return std::min(distance, bound + 1); }
 
+// The four-text kernel on texts against pattern (whose bytes are p), at
+// bound and with every one of steps, against their plain distances.
+::testing::AssertionResult fourAtOnceAgree(const LevenshteinPattern& pattern, const std::string& p,
+                                           const std::array<std::string_view, LevenshteinPattern::LANES>& texts,
+                                           const std::array<int, LevenshteinPattern::LANES>& expected,
+                                           std::int64_t bound, const std::vector<LevenshteinPattern::Steps>& steps) {
+  for (LevenshteinPattern::Steps step : steps) {
+    std::array<std::int64_t, LevenshteinPattern::LANES> distances{};
+    pattern.boundedDistances(texts, bound, distances, step);
+    for (std::size_t l = 0; l < texts.size(); ++l) {
+      if (distances[l] != expectedBounded(expected[l], bound)) {
+        return ::testing::AssertionFailure() << p << " | " << texts[l] << ", bound " << bound << ", steps "
+                                             << static_cast<int>(step) << ": " << distances[l] << ", expected "
+                                             << expectedBounded(expected[l], bound);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(Distance, TableOfCases) {
   const struct {
     std::string a, b;
@@ -240,14 +260,7 @@ TEST(LevenshteinPattern, FourTextsAtOnceAgreeWithOneAtATime) {
       expected[l] = computeLevenshteinDistance(p, texts[l]);
     }
     for (std::int64_t bound = -1; bound <= static_cast<std::int64_t>(length) + 2; ++bound) {
-      for (LevenshteinPattern::Steps step : steps) {
-        std::array<std::int64_t, LevenshteinPattern::LANES> distances{};
-        pattern.boundedDistances(views, bound, distances, step);
-        for (std::size_t l = 0; l < texts.size(); ++l) {
-          ASSERT_EQ(expectedBounded(expected[l], bound), distances[l])
-              << p << " | " << texts[l] << ", bound " << bound << ", steps " << static_cast<int>(step);
-        }
-      }
+      ASSERT_TRUE(fourAtOnceAgree(pattern, p, views, expected, bound, steps));
     }
   }
 }
@@ -281,14 +294,7 @@ TEST(LevenshteinPattern, FourLongTextsAtOnceAgreeWithThePlainDistance) {
       expected[l] = computeLevenshteinDistance(p, texts[l]);
     }
     for (std::int64_t bound = 0; bound <= 100; bound += 1 + static_cast<std::int64_t>(rng() % 3)) {
-      for (LevenshteinPattern::Steps step : steps) {
-        std::array<std::int64_t, LevenshteinPattern::LANES> distances{};
-        pattern.boundedDistances(views, bound, distances, step);
-        for (std::size_t l = 0; l < texts.size(); ++l) {
-          ASSERT_EQ(expectedBounded(expected[l], bound), distances[l])
-              << p << " | " << texts[l] << ", bound " << bound << ", steps " << static_cast<int>(step);
-        }
-      }
+      ASSERT_TRUE(fourAtOnceAgree(pattern, p, views, expected, bound, steps));
     }
   }
 }

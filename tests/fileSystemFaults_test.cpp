@@ -267,15 +267,25 @@ TEST(FileSystemFaults, InputsThatCannotSeekAreReadWholeAndAReadErrorIsReported) 
   }
 }
 
+// Takes the directory's lock as a run of the tool does; the descriptor that
+// holds it, or -1.
+int lockDirectory(const TempDir& dir) {
+  const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 const std::string WAITING = "restore-cards: waiting for another run in this directory to finish\n";
 
 TEST(FileSystemFaults, ASecondRunInTheDirectoryWaitsForTheFirstAndSaysSo) {
   TempDir dir;
   SMALL.writeTo(dir);
   // The test is the first run: it holds the directory's lock as the tool does.
-  const int first = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int first = lockDirectory(dir);
   ASSERT_LE(0, first);
-  ASSERT_EQ(0, flock(first, LOCK_EX));
   ToolProcess second(dir.path());
   const auto deadline = std::chrono::steady_clock::now() + 3 * LIMIT;
   while (second.errSoFar().empty() && second.running() && std::chrono::steady_clock::now() < deadline) {
@@ -528,9 +538,8 @@ TEST(FileSystemFaults, StandardErrorIntoAnInputStopsTheRunBeforeItWaitsForTheLoc
   // The wait would be said on standard error, into the input.
   TempDir dir;
   SMALL.writeTo(dir);
-  const int first = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int first = lockDirectory(dir);
   ASSERT_LE(0, first);
-  ASSERT_EQ(0, flock(first, LOCK_EX));
   std::thread release([first] {
     std::this_thread::sleep_for(3 * LIMIT / 2);
     close(first);

@@ -3,7 +3,8 @@
 // route (first names, then the planner's choice), on the same route with
 // every index built at once, weighing never paused and batches of a few
 // names, with each lookup wherever it fits after the first names, and with
-// the walk from the top from a short reach (MatcherOptions, coordinator.h);
+// the walk from the top from a short reach, and in chunks of a few cards
+// (MatcherOptions, coordinator.h);
 // the wide steps on or off as the input says.
 // Each route is asked one card at a time on one matcher, and for all cards at
 // once, each name asked again in reverse order, on a fresh one: the answers
@@ -118,6 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the list, not from the input, which keeps the seeds' meaning.
   routes.push_back(tool);
   routes.back().walkReach = costModel::FIRST_NAMES + 1 + names.size() % 8;
+  // answerInOrder in chunks of one to three cards or of a few bytes of new
+  // names, so that the repeated names of the second pass fall in later
+  // chunks than their first answers.
+  routes.push_back(tool);
+  routes.back().chunkCards = 1 + names.size() % 3;
+  routes.back().chunkNameBytes = 1 + names.size() % 64;
   // Every card, then every card again backwards: copies, so that a repeat is
   // known by its bytes alone.
   std::vector<std::string> asked(cardNames.begin(), cardNames.end());

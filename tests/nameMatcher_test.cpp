@@ -212,16 +212,27 @@ void expectPlainAnswers(const std::vector<std::string>& references, const std::v
         ASSERT_EQ(expected[i], answers[i - first]) << "name " << i << ": " << cardNames[i];
       }
     }
-    std::vector<std::int64_t> inOrder;
+    // The job's call, in its own chunks and in chunks ended after 3 cards
+    // or 40 bytes of new names, so that a name repeated in a later chunk
+    // takes its earlier answer.
     const NameList list(references);
-    NameMatcher whole(list, tolerance, route.options);
-    whole.answerInOrder(
-        cardNames.size(), [&](std::size_t i) { return std::string_view(cardNames[i]); },
-        [&](std::size_t i, std::int64_t position) {
-          ASSERT_EQ(inOrder.size(), i);
-          inOrder.push_back(position);
-        });
-    EXPECT_EQ(expected, inOrder);
+    const std::size_t many = std::size_t{1} << 20;
+    for (const auto& [chunkCards, chunkNameBytes] : {std::pair{route.options.chunkCards, route.options.chunkNameBytes},
+                                                     std::pair{std::size_t{3}, many}, std::pair{many, std::size_t{40}}}) {
+      SCOPED_TRACE("chunks of " + std::to_string(chunkCards) + " cards, " + std::to_string(chunkNameBytes) + " bytes");
+      MatcherOptions chunked = route.options;
+      chunked.chunkCards = chunkCards;
+      chunked.chunkNameBytes = chunkNameBytes;
+      std::vector<std::int64_t> inOrder;
+      NameMatcher whole(list, tolerance, chunked);
+      whole.answerInOrder(
+          cardNames.size(), [&](std::size_t i) { return std::string_view(cardNames[i]); },
+          [&](std::size_t i, std::int64_t position) {
+            ASSERT_EQ(inOrder.size(), i);
+            inOrder.push_back(position);
+          });
+      EXPECT_EQ(expected, inOrder);
+    }
     if (route.options.planner.buildAtOnce && route.options.force == Lookup::NONE) eager = allAtOnce.taken();
   }
 }

@@ -48,6 +48,10 @@ struct MatcherOptions {
   // builds to pay (force NONE, planner.buildAtOnce false). A small reach
   // takes the walk's growth and its end on small lists.
   std::size_t walkReach = costModel::WALK_FIRST_REACH;
+  // Where a chunk of NameMatcher::answerInOrder ends: after this many
+  // cards, or once its new names hold this many bytes (each at least 1).
+  std::size_t chunkCards = costModel::CHUNK_CARDS;
+  std::size_t chunkNameBytes = costModel::CHUNK_NAME_BYTES;
 };
 
 // How many card names each lookup has answered so far, and in how many

@@ -1,5 +1,7 @@
 #include "nameMatcher.h"
 
+#include <algorithm>
+
 #include "coordinator.h"
 #include "costModel.h"
 
@@ -8,8 +10,8 @@ NameMatcher::NameMatcher(const NameList& referenceNames, float tolerance)
 
 NameMatcher::NameMatcher(const NameList& referenceNames, float tolerance, const MatcherOptions& options)
     : coordinator(std::make_unique<Coordinator>(referenceNames, tolerance, options)),
-      chunkCards(costModel::CHUNK_CARDS),
-      chunkNameBytes(costModel::CHUNK_NAME_BYTES) {}
+      chunkCards(std::max<std::size_t>(1, options.chunkCards)),
+      chunkNameBytes(std::max<std::size_t>(1, options.chunkNameBytes)) {}
 
 NameMatcher::~NameMatcher() = default;
 

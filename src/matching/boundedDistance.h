@@ -29,11 +29,17 @@ class LevenshteinPattern {
  public:
   LevenshteinPattern() = default;
   explicit LevenshteinPattern(std::string_view pattern) { assign(pattern); }
+  // The pattern's bytes are not copied: a temporary string would be gone
+  // before the first distance.
+  explicit LevenshteinPattern(std::string&&) = delete;
 
   // Prepares for a new pattern, reusing the storage of the previous one. A
-  // pattern of more than 64 bytes is copied, for the bytes it shares with a
-  // text and its byte counts.
+  // pattern of more than 64 bytes is read again by every distance, for the
+  // bytes it shares with a text and its byte counts: its bytes must stay as
+  // they are until the next assign. They are not copied, since the caller
+  // holds them anyway and a long name would be held twice.
   void assign(std::string_view pattern);
+  void assign(std::string&&) = delete;
 
   std::size_t size() const { return length; }
 
@@ -99,8 +105,9 @@ class LevenshteinPattern {
   std::vector<std::uint64_t> blockMasks;
   // The distinct bytes of the current pattern, to clear them on reassignment.
   std::vector<unsigned char> usedBytes;
-  // Longer patterns: the bytes themselves, and how often each occurs, for
-  // lower bounds from byte counts that spare all or part of the band.
-  std::string bytes;
+  // Longer patterns: the bytes themselves (the caller's), and how often each
+  // occurs, for lower bounds from byte counts that spare all or part of the
+  // band.
+  std::string_view bytes;
   std::array<std::uint64_t, 256> byteCounts{};
 };

@@ -29,15 +29,14 @@ class LevenshteinPattern {
  public:
   LevenshteinPattern() = default;
   explicit LevenshteinPattern(std::string_view pattern) { assign(pattern); }
-  // The pattern's bytes are not copied: a temporary string would be gone
-  // before the first distance.
+  // A temporary string would be gone before the first distance (see assign).
   explicit LevenshteinPattern(std::string&&) = delete;
 
   // Prepares for a new pattern, reusing the storage of the previous one. A
   // pattern of more than 64 bytes is read again by every distance, for the
-  // bytes it shares with a text and its byte counts: its bytes must stay as
-  // they are until the next assign. They are not copied, since the caller
-  // holds them anyway and a long name would be held twice.
+  // bytes it shares with a text and its byte counts, where the caller keeps
+  // it (a copy would hold a long name twice): its bytes must stay as they
+  // are until the next assign.
   void assign(std::string_view pattern);
   void assign(std::string&&) = delete;
 

@@ -92,7 +92,8 @@ int main() {
   // texts of the same length that are mostly beyond it.
   for (const std::size_t n : {8, 14, 40, 64, 100, 200, 300, 1000}) {
     const std::size_t k = static_cast<std::size_t>(largestAcceptedDistance(n));
-    const LevenshteinPattern pattern(makeUpText(random, n));
+    const std::string patternText = makeUpText(random, n);
+    const LevenshteinPattern pattern(patternText);
     std::vector<std::string> texts;
     for (int i = 0; i < 2000; ++i) texts.push_back(makeUpText(random, n));
     const double single = bestNanoseconds(static_cast<double>(texts.size()), [&] {

@@ -79,7 +79,7 @@ void LevenshteinPattern::assign(std::string_view pattern) {
     }
     return;
   }
-  bytes.assign(pattern);
+  bytes = pattern;
   std::uint16_t slots = 0;
   for (char ch : pattern) {
     const unsigned char c = static_cast<unsigned char>(ch);

@@ -29,11 +29,16 @@ class LevenshteinPattern {
  public:
   LevenshteinPattern() = default;
   explicit LevenshteinPattern(std::string_view pattern) { assign(pattern); }
+  // A temporary string would be gone before the first distance (see assign).
+  explicit LevenshteinPattern(std::string&&) = delete;
 
   // Prepares for a new pattern, reusing the storage of the previous one. A
-  // pattern of more than 64 bytes is copied, for the bytes it shares with a
-  // text and its byte counts.
+  // pattern of more than 64 bytes is read again by every distance, for the
+  // bytes it shares with a text and its byte counts, where the caller keeps
+  // it (a copy would hold a long name twice): its bytes must stay as they
+  // are until the next assign.
   void assign(std::string_view pattern);
+  void assign(std::string&&) = delete;
 
   std::size_t size() const { return length; }
 
@@ -99,8 +104,9 @@ class LevenshteinPattern {
   std::vector<std::uint64_t> blockMasks;
   // The distinct bytes of the current pattern, to clear them on reassignment.
   std::vector<unsigned char> usedBytes;
-  // Longer patterns: the bytes themselves, and how often each occurs, for
-  // lower bounds from byte counts that spare all or part of the band.
-  std::string bytes;
+  // Longer patterns: the bytes themselves (the caller's), and how often each
+  // occurs, for lower bounds from byte counts that spare all or part of the
+  // band.
+  std::string_view bytes;
   std::array<std::uint64_t, 256> byteCounts{};
 };

@@ -105,7 +105,12 @@ void restoreCards::restoreIndividualCards() {
         progress.answered(i + 1);
         if (position < 0) return;
         const std::string_view str = referenceList[static_cast<std::size_t>(position)];
-        line.assign("Repaired card: ").append(str).append(1, '\n');
+        const std::string_view prefix = "Repaired card: ";
+        // Grown to the exact size at once: appending would double a long
+        // name's line and hold its old copy while the matcher holds its masks.
+        const std::size_t size = prefix.size() + str.size() + 1;
+        if (line.capacity() < size) line.reserve(size);
+        line.assign(prefix).append(str).append(1, '\n');
         printReportLine(line);
         ++repairedCardsAmount;
         repairedCards.push_back(Repair{i, static_cast<std::size_t>(position)});

@@ -15,6 +15,7 @@
 
 namespace {
 
+using costModel::PIECE_POSTING_COST;
 using costModel::SMALL_RANGE;
 using costModel::WEIGHING_TRIAL;
 
@@ -61,6 +62,15 @@ TEST(Planner, ChoosesByCounts) {
   // grams per possible gram. 100 bytes: the pieces do not fit.
   const Planner::Offer longName = offer(100, 1000, false, true);
   const std::uint64_t edge = halfScanPerGram(longName);
+  // The postings whose lookup costs what the scan of the window does; a
+  // posting costs less than a scanned name, the more so for longer names.
+  const Planner::Offer shortName = offer(12, 1000, true, false);
+  const std::uint64_t shortEdge = scanOf(shortName) / PIECE_POSTING_COST;
+  const std::uint64_t fortyEdge = scanOf(offer(40, 1000, true, true)) / PIECE_POSTING_COST;
+  const std::uint64_t perGramEdge = shortEdge / static_cast<std::uint64_t>(shortName.limit + 1);
+  ASSERT_EQ(0u, scanOf(shortName) % PIECE_POSTING_COST);
+  ASSERT_GT(shortEdge, shortName.window);
+  ASSERT_GT(fortyEdge, 2 * shortName.window);
   const struct {
     const char* what;
     Planner::Offer offer;
@@ -72,21 +82,20 @@ TEST(Planner, ChoosesByCounts) {
   } cases[] = {
       {"a small window is scanned unweighed", offer(12, SMALL_RANGE, true, true), figures(1, 0), 1, Lookup::SCAN,
        false, false},
-      {"pieces with fewer postings than the window", offer(12, 1000, true, false), figures(1, 0), 999,
+      {"pieces costing less than the scan", shortName, figures(1, 0), shortEdge - 1, Lookup::PIECES, false, true},
+      {"pieces costing as much as the scan", shortName, figures(1, 0), shortEdge, Lookup::PIECES, false, true},
+      {"pieces costing more than the scan", shortName, figures(1, 0), shortEdge + 1, Lookup::SCAN, false, true},
+      {"pieces of a long name with twice the window's postings", offer(40, 1000, true, true), figures(1, 0), 2000,
        Lookup::PIECES, false, true},
-      {"pieces with as many postings as the window", offer(12, 1000, true, false), figures(1, 0), 1000,
-       Lookup::PIECES, false, true},
-      {"pieces with more postings than the window", offer(12, 1000, true, false), figures(1, 0), 1001, Lookup::SCAN,
-       false, true},
-      {"pieces that lose leave the gram counts to decide", offer(40, 1000, true, true), figures(1, 0), 5000,
+      {"pieces that lose leave the gram counts to decide", offer(40, 1000, true, true), figures(1, 0), fortyEdge + 1,
        Lookup::SCAN, true, true},
       {"a name the pieces do not fit is not weighed for them", offer(100, 1000, false, true), figures(1, 0), 1,
        Lookup::SCAN, true, false},
       {"nothing fits", offer(100, 1000, false, false), figures(1, 0), 1, Lookup::SCAN, false, false},
-      {"pieces with the mean gram's postings over the window are not weighed", offer(12, 1000, true, false),
-       figures(1, 251), 1, Lookup::SCAN, false, false},
-      {"pieces with the mean gram's postings within the window are weighed", offer(12, 1000, true, false),
-       figures(1, 250), 1, Lookup::PIECES, false, true},
+      {"pieces costing more than the scan at the mean gram's postings are not weighed", shortName,
+       figures(1, perGramEdge + 1), 1, Lookup::SCAN, false, false},
+      {"pieces costing the scan at the mean gram's postings are weighed", shortName, figures(1, perGramEdge), 1,
+       Lookup::PIECES, false, true},
       {"counting at the mean gram's postings for half the scan is not wanted", longName, figures(1, edge), 1,
        Lookup::SCAN, false, false},
       {"counting at the mean gram's postings for less is wanted", longName, figures(1, edge - 1), 1, Lookup::SCAN,
@@ -131,9 +140,9 @@ TEST(Planner, BuildsOnceTheScansHaveCostAsMuch) {
   }
   // Nor do the scans of names whose lookups could not pay at the mean
   // gram's postings count towards the tally: the tally is never built for
-  // them. At 100 grams per possible gram the pieces of a 12-byte name meet
-  // 400 postings, more than a window of 300 names.
-  Planner planner(builds(build, 0, Planner::NEVER), figures(1, 100), Planner::Policy());
+  // them. At 200 grams per possible gram the pieces of a 12-byte name meet
+  // 800 postings, which cost more than the scan of a window of 300 names.
+  Planner planner(builds(build, 0, Planner::NEVER), figures(1, 200), Planner::Policy());
   int weighed = 0;
   auto counted = [&] {
     ++weighed;

@@ -38,6 +38,13 @@ inline constexpr std::uint64_t TALLY_BUILD_COST = 6;
 inline constexpr std::uint64_t COUNTED_POSTING_COST = 1;
 // Setting up one bounded distance, whatever its length.
 inline constexpr std::uint64_t DISTANCE_CALL_COST = 16;
+// One posting of a card name's pieces in the piece lookup (pieceLookup.h):
+// collecting it, sorting it among the candidates and its share of the
+// verifying. Most postings of a name's pieces fall on the same few names or
+// out of reach of the piece's position, so a posting costs far less than a
+// name of the scan, which tests a signature and, for long names at a large
+// limit, verifies about one name in two (names-1m, bench/README.md).
+inline constexpr std::uint64_t PIECE_POSTING_COST = 4;
 
 // --- Thresholds of the planner's choices.
 

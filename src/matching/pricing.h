@@ -36,6 +36,9 @@ inline std::uint64_t scanCost(std::size_t window, std::size_t n, std::size_t k) 
   return window * scannedPairCost(n, k);
 }
 
+// A piece lookup whose pieces have postings postings in all.
+inline std::uint64_t pieceCost(std::uint64_t postings) { return postings * costModel::PIECE_POSTING_COST; }
+
 // What a scan that tested tests signatures and verified verified names
 // examined.
 inline std::uint64_t scanWork(std::uint64_t tests, std::uint64_t verified, std::size_t n, std::size_t k) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -56,9 +57,30 @@ std::uint64_t halfScanPerGram(const Planner::Offer& o) {
   return (scanOf(o) + 2 * o.countedGrams - 1) / (2 * o.countedGrams);
 }
 
+// The piece of rank r is read at 2r + 1 positions and 2(k - r) + 1 lengths,
+// against 2k^2 + 2k + 1 pairs a piece at every shift within k.
+TEST(Pricing, PiecesReadWhatTheirRanksReach) {
+  const struct {
+    std::size_t k;
+    std::uint64_t postings, read;
+  } cases[] = {
+      {1, 100, 60},       // 3 + 3 pairs of 2 x 5
+      {2, 390, 190},      // 5 + 9 + 5 of 3 x 13
+      {3, 100, 44},       // 7 + 15 + 15 + 7 of 4 x 25
+      {3, 99, 43},        // rounded down
+      {4, 2050, 850},     // 9 + 21 + 25 + 21 + 9 of 5 x 41
+      {2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("k " + std::to_string(c.k) + ", postings " + std::to_string(c.postings));
+    EXPECT_EQ(c.read, pricing::piecePostingsRead(c.postings, c.k));
+  }
+}
+
 TEST(Planner, ChoosesByCounts) {
   // 12 bytes, limit 3: the pieces at the mean gram's postings are 4 x the
-  // grams per possible gram. 100 bytes: the pieces do not fit.
+  // grams per possible gram, and the lookup reads 44 of every 100 postings
+  // of its pieces (pricing.h). 100 bytes: the pieces do not fit.
   const Planner::Offer longName = offer(100, 1000, false, true);
   const std::uint64_t edge = halfScanPerGram(longName);
   const struct {
@@ -72,21 +94,21 @@ TEST(Planner, ChoosesByCounts) {
   } cases[] = {
       {"a small window is scanned unweighed", offer(12, SMALL_RANGE, true, true), figures(1, 0), 1, Lookup::SCAN,
        false, false},
-      {"pieces with fewer postings than the window", offer(12, 1000, true, false), figures(1, 0), 999,
+      {"pieces that read fewer postings than the window", offer(12, 1000, true, false), figures(1, 0), 2200,
        Lookup::PIECES, false, true},
-      {"pieces with as many postings as the window", offer(12, 1000, true, false), figures(1, 0), 1000,
+      {"pieces that read as many postings as the window", offer(12, 1000, true, false), figures(1, 0), 2274,
        Lookup::PIECES, false, true},
-      {"pieces with more postings than the window", offer(12, 1000, true, false), figures(1, 0), 1001, Lookup::SCAN,
-       false, true},
+      {"pieces that read more postings than the window", offer(12, 1000, true, false), figures(1, 0), 2275,
+       Lookup::SCAN, false, true},
       {"pieces that lose leave the gram counts to decide", offer(40, 1000, true, true), figures(1, 0), 5000,
        Lookup::SCAN, true, true},
       {"a name the pieces do not fit is not weighed for them", offer(100, 1000, false, true), figures(1, 0), 1,
        Lookup::SCAN, true, false},
       {"nothing fits", offer(100, 1000, false, false), figures(1, 0), 1, Lookup::SCAN, false, false},
       {"pieces with the mean gram's postings over the window are not weighed", offer(12, 1000, true, false),
-       figures(1, 251), 1, Lookup::SCAN, false, false},
+       figures(1, 569), 1, Lookup::SCAN, false, false},
       {"pieces with the mean gram's postings within the window are weighed", offer(12, 1000, true, false),
-       figures(1, 250), 1, Lookup::PIECES, false, true},
+       figures(1, 568), 1, Lookup::PIECES, false, true},
       {"counting at the mean gram's postings for half the scan is not wanted", longName, figures(1, edge), 1,
        Lookup::SCAN, false, false},
       {"counting at the mean gram's postings for less is wanted", longName, figures(1, edge - 1), 1, Lookup::SCAN,

@@ -201,7 +201,8 @@ class WalkPlanner {
 //   a lookup that could not pay were its grams as common as the mean gram
 //   is not weighed at all;
 // - the pigeonhole pieces (referenceIndex.h), for names of up to 64 bytes,
-//   while their postings are at most the names in reach: for short names
+//   while the postings they read (pricing.h) are at most the names in
+//   reach: for short names
 //   they leave a handful of candidates, but where most names share the
 //   pieces, looking them up and sorting the candidates costs more than the
 //   scan they would spare;
@@ -218,14 +219,14 @@ Plan Planner::choose(const Offer& offer, PiecePostings&& piecePostings) {
   // neither lookup can pay (alphabet-2, acgt). Those names are scanned
   // unweighed, and their scans do not count towards the tally.
   const std::uint64_t perGram = gramFigures.perPossibleGram;
-  const bool piecesMayPay = offer.piecesFit && (k + 1) * perGram <= offer.window;
+  const bool piecesMayPay = offer.piecesFit && pricing::piecePostingsRead((k + 1) * perGram, k) <= offer.window;
   const bool countsMayPay =
       offer.countsFit && costModel::COUNTS_SPEEDUP * pricing::countCost(offer.countedGrams * perGram, offer.limit,
                                                                         gramFigures.meanGrams) < plan.scanCost;
   if (!(piecesMayPay || countsMayPay) || !tallyPays(plan.scanCost)) return plan;
   Weighing& weighing = pieceWeighing[costModel::bitLength(n)];
   if (piecesMayPay && weighing.due(policy.keepWeighing)) {
-    const bool chosen = piecePostings() <= offer.window;
+    const bool chosen = pricing::piecePostingsRead(piecePostings(), k) <= offer.window;
     weighing.note(chosen);
     if (chosen) {
       plan.lookup = Lookup::PIECES;

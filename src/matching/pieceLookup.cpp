@@ -97,10 +97,9 @@ void PieceLookup::collectCandidates(const Query& query, const Task& task) {
   const FilteredName near{query.signature, query.name.size(), limit};
   auto collectGroup = [&](std::size_t position, const ReferenceIndex::Postings& group) {
     const std::int64_t shift = static_cast<std::int64_t>(position) - static_cast<std::int64_t>(at);
-    ReferenceIndex::Postings run =
+    const ReferenceIndex::Postings run =
         ReferenceIndex::fromLength(group, static_cast<std::size_t>(std::max<std::int64_t>(0, n + shift - rest)));
-    run.count -= ReferenceIndex::fromLength(run, static_cast<std::size_t>(n + shift + rest + 1)).count;
-    keepPossiblyNear(run, near, tag, candidates, bitCount);
+    keepPossiblyNear(run, near, static_cast<std::size_t>(n + shift + rest), tag, candidates, bitCount);
   };
   index->forEachPosition(task.bucket, lowest, at + static_cast<std::size_t>(reach), collectGroup);
 }

@@ -28,7 +28,8 @@ struct FilteredName {
   std::int64_t limit;
 };
 
-// Appends tag << 32 | run.names[i] to candidates for each posting i of run
-// that provablyFartherThan does not rule out for name, in run order.
-void keepPossiblyNear(const ReferenceIndex::Postings& run, const FilteredName& name, std::uint64_t tag,
-                      std::vector<std::uint64_t>& candidates, BitCount bitCount);
+// Appends tag << 32 | run.names[i] to candidates for each posting i of run,
+// a run ordered by length, of at most longest bytes that provablyFartherThan
+// does not rule out for name, in run order.
+void keepPossiblyNear(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest,
+                      std::uint64_t tag, std::vector<std::uint64_t>& candidates, BitCount bitCount);

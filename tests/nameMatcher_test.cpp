@@ -374,6 +374,36 @@ TEST(NameMatcher, EditsAtTheFrontReachTheEdgeOfTheLookup) {
   }
 }
 
+// Edits of one kind, as many as the limit allows, spread at random over the
+// name: for the first piece whose edits so far are at most its rank, the
+// piece lookup's reach, both the piece's shift and the length gap after it
+// lie at the edge of what the lookup covers for that piece.
+TEST(NameMatcher, EditsOfOneKindReachTheEdgeOfEachPiecesReach) {
+  Mutator random(23);
+  auto limitOf = [](std::size_t n) { return static_cast<std::size_t>(largestAcceptedDistance(n, TOLERANCE)); };
+  for (const std::size_t length : {9, 14, 22, 31, 45, 60}) {
+    std::vector<std::string> references;
+    for (int i = 0; i < 60; ++i) references.push_back(random.text(length - 2 + random.below(5), 26));
+    std::vector<std::string> cardNames;
+    for (int i = 0; i < 60; i += 2) {
+      std::string grown = references[static_cast<std::size_t>(i)];
+      std::size_t added = 0;
+      while (limitOf(grown.size() + added + 1) >= added + 1) ++added;
+      for (std::size_t a = 0; a < added; ++a) {
+        grown.insert(grown.begin() + random.below(static_cast<std::uint32_t>(grown.size() + 1)), 'z');
+      }
+      cardNames.push_back(grown);
+      std::string shrunk = references[static_cast<std::size_t>(i + 1)];
+      std::size_t cut = limitOf(shrunk.size());
+      while (limitOf(shrunk.size() - cut) < cut) --cut;
+      for (std::size_t c = 0; c < cut; ++c) shrunk.erase(random.below(static_cast<std::uint32_t>(shrunk.size())), 1);
+      cardNames.push_back(shrunk);
+    }
+    SCOPED_TRACE("length " + std::to_string(length));
+    expectPlainAnswers(references, cardNames, TOLERANCE);
+  }
+}
+
 // A list ordered by popularity: the first card names are edited copies of
 // names near the top, which the walk from the top answers as it grows, with
 // no other lookup; then the answers move far down the list, past the

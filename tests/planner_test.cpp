@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,22 +54,53 @@ Planner::GramFigures figures(double meanGrams, std::uint64_t perPossibleGram) {
 
 // The grams per possible gram at which counting a name's grams costs half
 // its scan, at one gram position per name: below, counting may pay.
+// The most postings of a card name's pieces, limit k, whose lookup costs at
+// most cost: the postings it reads priced at PIECE_POSTING_COST each.
+std::uint64_t mostPostingsWithin(std::uint64_t cost, std::int64_t k) {
+  const std::uint64_t mostRead = cost / PIECE_POSTING_COST;
+  std::uint64_t postings = mostRead;
+  while (pricing::piecePostingsRead(postings + 1, static_cast<std::size_t>(k)) <= mostRead) ++postings;
+  return postings;
+}
+
 std::uint64_t halfScanPerGram(const Planner::Offer& o) {
   return (scanOf(o) + 2 * o.countedGrams - 1) / (2 * o.countedGrams);
 }
 
+// The piece of rank r is read at 2r + 1 positions and 2(k - r) + 1 lengths,
+// against 2k^2 + 2k + 1 pairs a piece at every shift within k.
+TEST(Pricing, PiecesReadWhatTheirRanksReach) {
+  const struct {
+    std::size_t k;
+    std::uint64_t postings, read;
+  } cases[] = {
+      {1, 100, 60},       // 3 + 3 pairs of 2 x 5
+      {2, 390, 190},      // 5 + 9 + 5 of 3 x 13
+      {3, 100, 44},       // 7 + 15 + 15 + 7 of 4 x 25
+      {3, 99, 43},        // rounded down
+      {4, 2050, 850},     // 9 + 21 + 25 + 21 + 9 of 5 x 41
+      {2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("k " + std::to_string(c.k) + ", postings " + std::to_string(c.postings));
+    EXPECT_EQ(c.read, pricing::piecePostingsRead(c.postings, c.k));
+  }
+}
+
 TEST(Planner, ChoosesByCounts) {
   // 12 bytes, limit 3: the pieces at the mean gram's postings are 4 x the
-  // grams per possible gram. 100 bytes: the pieces do not fit.
+  // grams per possible gram, of which the lookup reads 44 in 100
+  // (pricing.h). 100 bytes: the pieces do not fit.
   const Planner::Offer longName = offer(100, 1000, false, true);
   const std::uint64_t edge = halfScanPerGram(longName);
-  // The postings whose lookup costs what the scan of the window does; a
-  // posting costs less than a scanned name, the more so for longer names.
+  // The most postings of pieces whose lookup costs what the scan of the
+  // window does, counting the postings it reads; a posting read costs less
+  // than a scanned name, the more so for longer names.
   const Planner::Offer shortName = offer(12, 1000, true, false);
-  const std::uint64_t shortEdge = scanOf(shortName) / PIECE_POSTING_COST;
-  const std::uint64_t fortyEdge = scanOf(offer(40, 1000, true, true)) / PIECE_POSTING_COST;
+  const Planner::Offer fortyBytes = offer(40, 1000, true, true);
+  const std::uint64_t shortEdge = mostPostingsWithin(scanOf(shortName), shortName.limit);
+  const std::uint64_t fortyEdge = mostPostingsWithin(scanOf(fortyBytes), fortyBytes.limit);
   const std::uint64_t perGramEdge = shortEdge / static_cast<std::uint64_t>(shortName.limit + 1);
-  ASSERT_EQ(0u, scanOf(shortName) % PIECE_POSTING_COST);
   ASSERT_GT(shortEdge, shortName.window);
   ASSERT_GT(fortyEdge, 2 * shortName.window);
   const struct {

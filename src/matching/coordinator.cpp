@@ -15,7 +15,8 @@ Coordinator::Coordinator(const NameList& referenceNames, float maxShare, const M
       firstNames(referenceNames, costModel::FIRST_NAMES),
       walkPlanner(referenceNames.size(), referenceNames.byteCount(), choices.walkReach,
                   choices.force == Lookup::NONE && !choices.planner.buildAtOnce),
-      patterns(referenceNames, costModel::FIRST_NAMES, choices.wideSteps) {}
+      patterns(referenceNames, costModel::FIRST_NAMES, choices.wideSteps),
+      pieceLookup(choices.wideSteps) {}
 
 std::int64_t Coordinator::firstPassing(std::string_view cardName) {
   return firstPassingEach(std::vector<std::string_view>{cardName})[0];

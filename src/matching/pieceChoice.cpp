@@ -87,5 +87,6 @@ std::uint64_t PieceChoice::choose(std::string_view name, std::size_t count, bool
     pieces.push_back(ReferenceIndex::Piece{i, size});
     --c;
   }
+  std::reverse(pieces.begin(), pieces.end());
   return total;
 }

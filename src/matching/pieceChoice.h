@@ -30,8 +30,9 @@ class PieceChoice {
 
   // Chooses count disjoint grams of name, of 3 bytes or, when allowBigrams,
   // 2 bytes, with about the fewest postings in total, and returns that total
-  // (a gram's tally saturates at 65535); pieces() then holds them. count
-  // grams of the smallest size allowed must fit into name.
+  // (a gram's tally saturates at 65535); pieces() then holds them, from the
+  // first byte of name to the last. count grams of the smallest size allowed
+  // must fit into name.
   std::uint64_t choose(std::string_view name, std::size_t count, bool allowBigrams);
   const std::vector<ReferenceIndex::Piece>& pieces() const { return chosenPieces; }
 

@@ -4,13 +4,10 @@
 
 #include "costModel.h"
 #include "countingSort.h"
-#include "nameSignature.h"
+#include "postingFilter.h"
 
-namespace {
-
-std::int64_t magnitude(std::int64_t x) { return x < 0 ? -x : x; }
-
-}  // namespace
+PieceLookup::PieceLookup(bool wideSteps)
+    : bitCount(wideSteps ? BitCount::PROCESSOR : BitCount::PORTABLE) {}
 
 void PieceLookup::build(const ReferenceTables& tables) {
   if (!index) {
@@ -28,10 +25,11 @@ void PieceLookup::keep(std::uint32_t q, const std::vector<ReferenceIndex::Piece>
 std::uint64_t PieceLookup::add(std::uint32_t q, const Query& query) {
   const Kept& choice = kept[q];
   const std::size_t pieceCount = static_cast<std::size_t>(query.limit) + 1;
-  for (std::size_t p = choice.firstPiece; p < choice.firstPiece + pieceCount; ++p) {
-    const ReferenceIndex::Piece& piece = keptPieces[p];
+  for (std::size_t p = 0; p < pieceCount; ++p) {
+    const ReferenceIndex::Piece& piece = keptPieces[choice.firstPiece + p];
     tasks.push_back(Task{static_cast<std::uint32_t>(batch.size()),
-                         static_cast<std::uint32_t>(index->bucketOf(query.name, piece)), piece.position});
+                         static_cast<std::uint32_t>(index->bucketOf(query.name, piece)),
+                         static_cast<std::uint32_t>(piece.position), static_cast<std::uint32_t>(p)});
   }
   batch.push_back(q);
   batchPostings += choice.postings;
@@ -44,7 +42,7 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
   radixSortByKey(
       tasks, index->bucketCount(), [](const Task& task) { return std::size_t{task.bucket}; }, spareTasks, sortCounts);
   candidates.clear();
-  for (const Task& task : tasks) collectCandidates(queries[batch[task.query]], task.bucket, task.at, task.query);
+  for (const Task& task : tasks) collectCandidates(queries[batch[task.query]], task);
   tasks.clear();
   // Each card name's candidates are verified in file order. Where they are
   // many, one radix sort of the batch by card name and position orders them
@@ -76,29 +74,32 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
   return true;
 }
 
-// Adds to candidates, as tag << 32 | position, every name of the bucket that
-// holds the piece at byte at of the query's name at a position and of a
-// length within reach of the limit, unless its signature rules it out.
-void PieceLookup::collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag) {
+// Adds to candidates, as task.query << 32 | position, every name of the
+// task's bucket that holds its piece at a position and of a length within
+// reach of the limit, unless its signature rules it out (postingFilter.h).
+//
+// Reach: a name within k edits of the card name is found through one of its
+// k + 1 pieces. Count the edits of an alignment up to the end of each piece,
+// those in the gap before it included, and take the first piece r (from 0)
+// where they are at most r: there is one, as all the pieces hold at most k.
+// Then piece r holds none, exactly r come before it and at most k - r after.
+// The edits before it move it by shift, |shift| <= r; those after it make up
+// the rest of the length gap, within k - r. So the first piece is looked up at
+// its own position only, the last at every position within k.
+void PieceLookup::collectCandidates(const Query& query, const Task& task) {
   const std::int64_t n = static_cast<std::int64_t>(query.name.size());
   const std::int64_t limit = query.limit;
-  const std::size_t lowest = at > static_cast<std::size_t>(limit) ? at - static_cast<std::size_t>(limit) : 0;
+  const std::int64_t reach = std::min<std::int64_t>(task.rank, limit);
+  const std::size_t at = task.at;
+  const std::uint64_t tag = task.query;
+  const std::size_t lowest = at > static_cast<std::size_t>(reach) ? at - static_cast<std::size_t>(reach) : 0;
+  const std::int64_t rest = limit - reach;
+  const FilteredName near{query.signature, query.name.size(), limit};
   auto collectGroup = [&](std::size_t position, const ReferenceIndex::Postings& group) {
-    // A piece that survives the edits moves by the length change of the
-    // edits before it, shift; those after it make up the rest of the length
-    // gap, and both together cost at most the limit.
     const std::int64_t shift = static_cast<std::int64_t>(position) - static_cast<std::int64_t>(at);
-    const std::int64_t rest = limit - magnitude(shift);
-    const std::size_t longest = static_cast<std::size_t>(n + shift + rest);
-    const ReferenceIndex::Postings postings =
+    const ReferenceIndex::Postings run =
         ReferenceIndex::fromLength(group, static_cast<std::size_t>(std::max<std::int64_t>(0, n + shift - rest)));
-    for (std::size_t i = 0; i < postings.count && postings.lengths[i] <= longest; ++i) {
-      if (provablyFartherThan(query.signature, query.name.size(), postings.signatures[i], postings.lengths[i],
-                              limit)) {
-        continue;
-      }
-      candidates.push_back(tag << 32 | postings.names[i]);
-    }
+    keepPossiblyNear(run, near, static_cast<std::size_t>(n + shift + rest), tag, candidates, bitCount);
   };
-  index->forEachPosition(bucket, lowest, at + static_cast<std::size_t>(limit), collectGroup);
+  index->forEachPosition(task.bucket, lowest, at + static_cast<std::size_t>(reach), collectGroup);
 }

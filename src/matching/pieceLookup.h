@@ -1,7 +1,9 @@
 // The lookup by pigeonhole pieces: the limit + 1 pieces of a card name chosen
 // by the gram tally (pieceChoice.h) are looked up in the piece index (referenceIndex.h), the
 // names holding one at a reachable position and of a reachable length are
-// the candidates, and those are verified in file order. Card names are looked
+// the candidates, and those are verified in file order. What is reachable
+// shrinks from piece to piece (see collectCandidates): the first piece
+// stays where it is, the last may move as far as the limit. Card names are looked
 // up in batches, the pieces of a batch ordered by bucket, so that each bucket
 // is read once for all the names that need it.
 // Pure: no I/O, no printing.
@@ -12,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "postingFilter.h"
 #include "query.h"
 #include "referenceIndex.h"
 #include "referenceTables.h"
@@ -19,11 +22,16 @@
 
 class PieceLookup {
  public:
+  // wideSteps: whether the signature tests may use the processor's own bit
+  // count (postingFilter.h); the answers are the same either way.
+  explicit PieceLookup(bool wideSteps);
+
   bool built() const { return index != nullptr; }
   void build(const ReferenceTables& tables);
 
   // Keeps the limit + 1 pieces chosen for queries[q] of the set of queries
-  // being answered, and their postings.
+  // being answered, in the order of their bytes in the name, and their
+  // postings.
   void keep(std::uint32_t q, const std::vector<ReferenceIndex::Piece>& pieces, std::uint64_t postings);
   // Forgets the pieces kept, for a new set of queries.
   void clearChoices() {
@@ -41,13 +49,15 @@ class PieceLookup {
                    std::vector<std::int64_t>& found);
 
  private:
-  // A piece of a name of a batch to look up: in which bucket, at which byte.
+  // A piece of a name of a batch to look up: in which bucket, at which byte,
+  // and how many of the name's pieces come before it.
   struct Task {
     std::uint32_t query;  // within the batch
     std::uint32_t bucket;
-    std::size_t at;
+    std::uint32_t at;
+    std::uint32_t rank;
   };
-  void collectCandidates(const Query& query, std::size_t bucket, std::size_t at, std::uint64_t tag);
+  void collectCandidates(const Query& query, const Task& task);
 
   // The pieces kept for a query: keptPieces from firstPiece on.
   struct Kept {
@@ -55,6 +65,7 @@ class PieceLookup {
     std::uint64_t postings;
   };
 
+  BitCount bitCount;
   std::unique_ptr<ReferenceIndex> index;
   std::vector<Kept> kept;  // by position in the queries
   std::vector<ReferenceIndex::Piece> keptPieces;

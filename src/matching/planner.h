@@ -201,10 +201,11 @@ class WalkPlanner {
 //   a lookup that could not pay were its grams as common as the mean gram
 //   is not weighed at all;
 // - the pigeonhole pieces (referenceIndex.h), for names of up to 64 bytes,
-//   while their postings cost at most the scan (pricing::pieceCost): for
-//   short names they leave a handful of candidates, but where most names
-//   share the pieces, looking them up and sorting the candidates costs more
-//   than the scan they would spare;
+//   while the postings they read cost at most the scan (pricing.h: each
+//   piece is read only as far as its rank lets it move): for short names
+//   they leave a handful of candidates, but where most names share the
+//   pieces, looking them up and sorting the candidates costs more than the
+//   scan they would spare;
 // - else the gram counts, if they fit (countsPay decides);
 // - else a scan, which ends at the first name that passes.
 template <typename PiecePostings>
@@ -218,14 +219,15 @@ Plan Planner::choose(const Offer& offer, PiecePostings&& piecePostings) {
   // neither lookup can pay (alphabet-2, acgt). Those names are scanned
   // unweighed, and their scans do not count towards the tally.
   const std::uint64_t perGram = gramFigures.perPossibleGram;
-  const bool piecesMayPay = offer.piecesFit && pricing::pieceCost((k + 1) * perGram) <= plan.scanCost;
+  const bool piecesMayPay =
+      offer.piecesFit && pricing::pieceCost(pricing::piecePostingsRead((k + 1) * perGram, k)) <= plan.scanCost;
   const bool countsMayPay =
       offer.countsFit && costModel::COUNTS_SPEEDUP * pricing::countCost(offer.countedGrams * perGram, offer.limit,
                                                                         gramFigures.meanGrams) < plan.scanCost;
   if (!(piecesMayPay || countsMayPay) || !tallyPays(plan.scanCost)) return plan;
   Weighing& weighing = pieceWeighing[costModel::bitLength(n)];
   if (piecesMayPay && weighing.due(policy.keepWeighing)) {
-    const bool chosen = pricing::pieceCost(piecePostings()) <= plan.scanCost;
+    const bool chosen = pricing::pieceCost(pricing::piecePostingsRead(piecePostings(), k)) <= plan.scanCost;
     weighing.note(chosen);
     if (chosen) {
       plan.lookup = Lookup::PIECES;

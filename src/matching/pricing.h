@@ -57,6 +57,19 @@ inline std::uint64_t signatureSaving(std::size_t n, std::size_t k, bool fourAtOn
   return n <= 64 && fourAtOnce ? distanceCost(n, k) / 2 : distanceCost(n, k);
 }
 
+// The postings that pieces of postings postings in all, limit k, make the
+// piece lookup read, in the measure the weighing of pieces is set in: a
+// piece read at every shift within k and at lengths within k - |shift| of
+// the name's, 2k^2 + 2k + 1 position and length pairs. The piece of rank r
+// (from 0) is read at 2r + 1 positions and 2(k - r) + 1 lengths only
+// (pieceLookup.cpp), which for k = 2 is half of that.
+inline std::uint64_t piecePostingsRead(std::uint64_t postings, std::size_t k) {
+  std::uint64_t pairsRead = 0;
+  for (std::size_t r = 0; r <= k; ++r) pairsRead += (2 * r + 1) * (2 * (k - r) + 1);
+  const std::uint64_t pairsAtEveryShift = (k + 1) * (2 * k * k + 2 * k + 1);
+  return postings * pairsRead / pairsAtEveryShift;
+}
+
 // Of postings spread over the gram positions of names of meanGrams grams,
 // those a gram counted for a card name meets: the ones within limit of its
 // own position.

@@ -123,12 +123,21 @@ CardFields splitPlainly(const std::string& line, std::vector<std::string>& stora
 
 // Lines of few distinct bytes, so that separators, zero bytes and runs of
 // both fall at every position of the eight-byte steps, and lengths past
-// several steps.
+// several steps; and lines of five fields, most of them written back as
+// they are.
 TEST(CardList, SplitsAsThePlainRuleWhereverSeparatorsAndZeroBytesFall) {
   std::mt19937 rng(26);
   std::uniform_int_distribution<std::size_t> length(0, 40);
   for (int round = 0; round < 2000; ++round) {
-    const std::string line = randomText(rng, length(rng), round % 2 ? std::string("ab|||", 5) : std::string("a|\0bcdefgh", 10));
+    std::string line;
+    if (round % 3 == 2) {
+      // Five fields one "|" apart, some empty or holding a zero byte: lines
+      // that are, or nearly are, their own card list line.
+      std::uniform_int_distribution<std::size_t> fieldLength(0, 9);
+      for (int f = 0; f < 5; ++f) line += (f ? "|" : "") + randomText(rng, fieldLength(rng), std::string("abcdefghijklmnopqrs\0", 20));
+    } else {
+      line = randomText(rng, length(rng), round % 3 ? std::string("ab|||", 5) : std::string("a|\0bcdefgh", 10));
+    }
     SCOPED_TRACE(testing::PrintToString(line));
     std::vector<std::string> storage;
     const CardFields expected = splitPlainly(line, storage);

@@ -54,6 +54,10 @@ TEST(ParseCardLine, TableOfCases) {
       {"a zero byte as the ninth byte", std::string("Grey Wolf\0|A|3", 15), {"Grey Wolf", "", "", "", ""}},
       {"a zero byte deep in a later field", std::string("Bolt|Sunken Library\0 of Dust|3", 31),
        {"Bolt", "Sunken Library", "", "", ""}},
+      {"a long field ends at its separator", std::string(50, 'x') + "|A|" + std::string(40, 'y'),
+       {std::string(50, 'x'), "A", std::string(40, 'y'), "", ""}},
+      {"a zero byte far into a long field", std::string(45, 'x') + std::string(1, '\0') + "|A",
+       {std::string(45, 'x'), "", "", "", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,7 +140,9 @@ TEST(CardList, SplitsAsThePlainRuleWhereverSeparatorsAndZeroBytesFall) {
       std::uniform_int_distribution<std::size_t> fieldLength(0, 9);
       for (int f = 0; f < 5; ++f) line += (f ? "|" : "") + randomText(rng, fieldLength(rng), std::string("abcdefghijklmnopqrs\0", 20));
     } else {
-      line = randomText(rng, length(rng), round % 3 ? std::string("ab|||", 5) : std::string("a|\0bcdefgh", 10));
+      // Short fields, and fields long enough to leave the eight-byte steps.
+      line = round % 3 ? randomText(rng, length(rng), std::string("ab|||", 5))
+                       : randomText(rng, 3 * length(rng), std::string("a|\0bcdefghijklmnopqrstuvwxyz", 28));
     }
     SCOPED_TRACE(testing::PrintToString(line));
     std::vector<std::string> storage;

@@ -1,20 +1,26 @@
 #include "cardLines.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
+// Bytes of a field looked at eight a step before memchr takes over.
+constexpr std::ptrdiff_t SHORT_FIELD = 32;
+
 // The first byte at or after at, before end, that ends a field: a "|" or a
-// zero byte; end if there is none. Eight bytes a step where the byte order
-// allows: a card line's fields are short, so a call of memchr a field, and
-// one more for the zero byte, costs more than the scan itself.
+// zero byte; end if there is none. A card line's fields are a few bytes
+// long, and a call of memchr a field, and one more for the zero byte, costs
+// more than looking at eight bytes a step, where the byte order allows; past
+// SHORT_FIELD bytes memchr's wider steps pay for their calls.
 const char* fieldEnd(const char* at, const char* end) {
+  const char* const shortEnd = end - at > SHORT_FIELD ? at + SHORT_FIELD : end;
   if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
     constexpr std::uint64_t ONES = 0x0101010101010101u;
     constexpr std::uint64_t HIGHS = 0x8080808080808080u;
     constexpr std::uint64_t BARS = ONES * static_cast<unsigned char>('|');
-    while (end - at >= 8) {
+    while (shortEnd - at >= 8) {
       std::uint64_t word;
       std::memcpy(&word, at, sizeof word);
       const std::uint64_t bars = word ^ BARS;
@@ -25,8 +31,12 @@ const char* fieldEnd(const char* at, const char* end) {
       at += 8;
     }
   }
-  while (at < end && *at != '|' && *at != '\0') ++at;
-  return at;
+  while (at < shortEnd && *at != '|' && *at != '\0') ++at;
+  if (at < shortEnd || at == end) return at;
+  const void* const bar = std::memchr(at, '|', static_cast<std::size_t>(end - at));
+  const char* const barOrEnd = bar == nullptr ? end : static_cast<const char*>(bar);
+  const void* const zero = std::memchr(at, '\0', static_cast<std::size_t>(barOrEnd - at));
+  return zero == nullptr ? barOrEnd : static_cast<const char*>(zero);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Reading lines and splitting them into cards.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "lists/cardLines.h"
 #include "lists/cardList.h"
+#include "testSupport.h"
 
 namespace {
 
@@ -46,6 +48,16 @@ TEST(ParseCardLine, TableOfCases) {
       {"a zero byte first leaves nothing", std::string("\0a|b", 4), {"", "", "", "", ""}},
       {"CR and spaces are kept", " Tiny Robto |A|3|Spell|4\r", {" Tiny Robto ", "A", "3", "Spell", "4\r"}},
       {"any other byte is text", "\xFF\xC3|\x01", {"\xFF\xC3", "\x01", "", "", ""}},
+      {"a long name ends at its separator", "Sunken Library of Dust|A|3|Spell|4",
+       {"Sunken Library of Dust", "A", "3", "Spell", "4"}},
+      {"a separator as the eighth byte", "Grey Wol|fA|3|Spell|4", {"Grey Wol", "fA", "3", "Spell", "4"}},
+      {"a zero byte as the ninth byte", std::string("Grey Wolf\0|A|3", 15), {"Grey Wolf", "", "", "", ""}},
+      {"a zero byte deep in a later field", std::string("Bolt|Sunken Library\0 of Dust|3", 31),
+       {"Bolt", "Sunken Library", "", "", ""}},
+      {"a long field ends at its separator", std::string(50, 'x') + "|A|" + std::string(40, 'y'),
+       {std::string(50, 'x'), "A", std::string(40, 'y'), "", ""}},
+      {"a zero byte far into a long field", std::string(45, 'x') + std::string(1, '\0') + "|A",
+       {std::string(45, 'x'), "", "", "", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,6 +103,66 @@ TEST(CardList, AgreesWithTheRecordOfEachLine) {
   }
   EXPECT_EQ(0u, CardList("").size());
   EXPECT_EQ(1u, CardList("\n").size());
+}
+
+// The splitting rule taken literally, one byte at a time.
+CardFields splitPlainly(const std::string& line, std::vector<std::string>& storage) {
+  storage.assign(5, "");
+  std::size_t found = 0;
+  bool inField = false;
+  for (char c : line) {
+    if (c == '\0') break;
+    if (c == '|') {
+      if (inField) ++found;
+      inField = false;
+    } else if (found < 5) {
+      storage[found] += c;
+      inField = true;
+    }
+  }
+  CardFields fields;
+  for (std::size_t f = 0; f < 5; ++f) fields[f] = storage[f];
+  return fields;
+}
+
+// Lines of few distinct bytes, so that separators, zero bytes and runs of
+// both fall at every position of the eight-byte steps, and lengths past
+// several steps; and lines of five fields, most of them written back as
+// they are.
+TEST(CardList, SplitsAsThePlainRuleWhereverSeparatorsAndZeroBytesFall) {
+  std::mt19937 rng(26);
+  std::uniform_int_distribution<std::size_t> length(0, 40);
+  for (int round = 0; round < 2000; ++round) {
+    std::string line;
+    if (round % 3 == 2) {
+      // Five fields one "|" apart, some empty or holding a zero byte: lines
+      // that are, or nearly are, their own card list line.
+      std::uniform_int_distribution<std::size_t> fieldLength(0, 9);
+      for (int f = 0; f < 5; ++f) line += (f ? "|" : "") + randomText(rng, fieldLength(rng), std::string("abcdefghijklmnopqrs\0", 20));
+    } else {
+      // Short fields, and fields long enough to leave the eight-byte steps.
+      line = round % 3 ? randomText(rng, length(rng), std::string("ab|||", 5))
+                       : randomText(rng, 3 * length(rng), std::string("a|\0bcdefghijklmnopqrstuvwxyz", 28));
+    }
+    SCOPED_TRACE(testing::PrintToString(line));
+    std::vector<std::string> storage;
+    const CardFields expected = splitPlainly(line, storage);
+    const CardFields fields = splitCardLine(line);
+    EXPECT_EQ(expected, fields);
+    EXPECT_EQ(expected[0], cardName(line));
+    std::string joined = storage[0];
+    for (std::size_t f = 1; f < 5; ++f) joined += "|" + storage[f];
+    bool fiveFields = true;
+    for (const std::string& field : storage) fiveFields = fiveFields && !field.empty();
+    EXPECT_EQ(fiveFields && joined == line, isWrittenBackAsIs(line, fields));
+    const CardList list(line + "\n");
+    std::string written;
+    list.appendListLine(0, written);
+    EXPECT_EQ(joined, written);
+    std::string renamed;
+    list.appendListLine(0, "New|Name", renamed);
+    EXPECT_EQ("New|Name" + joined.substr(expected[0].size()), renamed);
+  }
 }
 
 }  // namespace

@@ -35,5 +35,13 @@ using CardFields = std::array<std::string_view, 5>;
 // are ignored.
 CardFields splitCardLine(std::string_view line);
 
+// The name of a card line, as splitCardLine finds it, without looking past it.
+std::string_view cardName(std::string_view line);
+
+// Whether fields, as splitCardLine found them in line, are five non-empty
+// fields that make up the whole line with one "|" between each two: its card
+// list line is then line itself.
+bool isWrittenBackAsIs(std::string_view line, const CardFields& fields);
+
 // The card of one scrambled list line, split as splitCardLine does.
 Cards parseCardLine(std::string_view line);

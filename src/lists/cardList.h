@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cardLines.h"
+
 class CardList {
  public:
   CardList() = default;
@@ -27,6 +29,8 @@ class CardList {
 
  private:
   std::string_view line(std::size_t i) const;
+  // Appends name and the fields after the first, joined by "|".
+  static void appendFields(std::string_view name, const CardFields& fields, std::string& out);
 
   std::string text;
   // Where each line starts in text, then one past the end of the last line

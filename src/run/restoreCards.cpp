@@ -117,9 +117,9 @@ void restoreCards::restoreIndividualCards() {
       });
 }
 
-void restoreCards::writeListToFile(std::size_t count,
-                                   const std::function<void(std::size_t, std::string&)>& appendLine,
-                                   OutputTarget destination, const std::string& refusal) {
+template <typename AppendLine>
+void restoreCards::writeListToFile(std::size_t count, const AppendLine& appendLine, OutputTarget destination,
+                                   const std::string& refusal) {
   progress.enter(Progress::Phase::WRITING);
   const std::string destinationFileName = destination.path;
   if (!refusal.empty()) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +45,9 @@ class restoreCards {
   // Writes count cards, the card list line of card i appended by
   // appendLine(i, out), as a card list file at destination, or reports
   // refusal instead when it is not empty.
-  void writeListToFile(std::size_t count, const std::function<void(std::size_t, std::string&)>& appendLine,
-                       OutputTarget destination, const std::string& refusal);
+  template <typename AppendLine>
+  void writeListToFile(std::size_t count, const AppendLine& appendLine, OutputTarget destination,
+                       const std::string& refusal);
   void printRepairStats();
 
   // Writes one report line to standard output at once; the first failure is

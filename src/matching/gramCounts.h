@@ -68,6 +68,22 @@ class GramCounts {
   const std::vector<std::uint32_t>& candidates(std::string_view cardName, std::int64_t limit);
 
  private:
+  // The name lengths, shortest and longest, a gram of the card name (n
+  // bytes, limit k) may count for when the name holds it shift bytes before
+  // the card name's own position (after it when shift < 0).
+  struct LengthRange {
+    std::int64_t shortest;
+    std::int64_t longest;
+  };
+  static LengthRange lengthsAt(std::size_t n, std::size_t k, std::int64_t shift);
+  // How far before (back) and after (ahead) its own position a gram of the
+  // card name is looked for: the shifts for which lengthsAt holds the length
+  // of some indexed name.
+  struct Reach {
+    std::size_t back;
+    std::size_t ahead;
+  };
+  Reach reachOf(std::size_t n, std::size_t k) const;
   std::size_t bucketOf(const char* gram) const;
   std::uint64_t bucketPostings(const char* gram) const;
   std::size_t chooseGrams(std::string_view cardName, std::int64_t limit);
@@ -83,6 +99,10 @@ class GramCounts {
   std::vector<std::uint16_t> groupPosition;
   std::vector<std::uint32_t> groupStart;
   std::vector<std::uint32_t> postingNames;
+  // The length of every indexed name, and the shortest and longest of them.
+  std::vector<std::uint16_t> nameLength;
+  std::size_t shortestName = 0;
+  std::size_t longestName = 0;
 
   // Both fit 16 bits as card names have at most MAX_NAME_LENGTH bytes; kept
   // small so the counts of a long list stay in cache.

@@ -176,9 +176,12 @@ const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardNa
         const LengthRange lengths = lengthsAt(n, k, static_cast<std::int64_t>(p) - *g);
         const std::uint32_t* posting = postingNames.data() + groupStart[group];
         const std::uint32_t* end = postingNames.data() + groupStart[group + 1];
-        // Each group holds its names longest first.
-        posting = std::partition_point(posting, end, [&](std::uint32_t id) { return nameLength[id] > lengths.longest; });
-        end = std::partition_point(posting, end, [&](std::uint32_t id) { return nameLength[id] >= lengths.shortest; });
+        // Each group holds its names longest first; most groups are in
+        // reach whole, which its first and last name tell.
+        auto tooLong = [&](std::uint32_t id) { return nameLength[id] > lengths.longest; };
+        auto longEnough = [&](std::uint32_t id) { return nameLength[id] >= lengths.shortest; };
+        if (tooLong(*posting)) posting = std::partition_point(posting, end, tooLong);
+        if (posting != end && !longEnough(end[-1])) end = std::partition_point(posting, end, longEnough);
         for (; posting != end; ++posting) {
           // Each gram of the card name counts once per name, however often
           // the name repeats it nearby; a count passes the threshold once.

@@ -81,6 +81,10 @@ inline constexpr std::uint64_t WEIGHING_TRIAL = 64;
 // tests' cost.
 inline constexpr std::uint64_t SIGNATURE_TRIAL = 4096;
 inline constexpr std::uint64_t SIGNATURE_SAMPLE = 16;
+// The share of the gram counts' margin, in eighths, given up to leave out
+// the grams of a card name with the longest posting lists: more spares
+// postings to count, but leaves more candidates to verify (bench/README.md).
+inline constexpr std::size_t COUNTS_SKIPPED_EIGHTHS = 5;
 // Gram counts are priced with verifying the share of the names in reach
 // they leave once COUNTS_TRIAL card names of a bit length have been counted,
 // before that by the counting alone.

@@ -128,8 +128,9 @@ std::uint64_t GramCounts::bucketPostings(const char* gram) const {
 
 // Each gram of the card name adds at most 1 to the count of a name, so
 // leaving out the grams of the longest posting lists lowers what a name
-// within reach must reach by as many: half the margin is given up for them,
-// which in text spares most of the postings and keeps most of the pruning.
+// within reach must reach by as many: five eighths of the margin are given
+// up for them (costModel.h), which in text spares many of the postings and
+// keeps most of the pruning.
 std::size_t GramCounts::chooseGrams(std::string_view cardName, std::int64_t limit) {
   const std::size_t all = grams::countIn(cardName.size(), GRAM);
   const std::size_t counted = countedGrams(cardName.size(), limit);

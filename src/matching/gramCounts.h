@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "costModel.h"
 #include "nameList.h"
 
 class GramCounts {
@@ -49,7 +50,8 @@ class GramCounts {
   // longest posting lists (see candidates). leastShared(cardLength, limit)
   // >= 1.
   static std::size_t countedGrams(std::size_t cardLength, std::int64_t limit) {
-    return cardLength - 2 - static_cast<std::size_t>(leastShared(cardLength, limit) - 1) / 2;
+    return cardLength - 2 -
+           static_cast<std::size_t>(leastShared(cardLength, limit) - 1) * costModel::COUNTS_SKIPPED_EIGHTHS / 8;
   }
 
   // The postings of the grams candidates() counts for this card name, all
@@ -59,7 +61,8 @@ class GramCounts {
   // Counts, for every indexed name, the grams of cardName that it holds at
   // most limit bytes from their own position (at least the one-to-one count
   // above), leaving out the s grams of cardName with the longest posting
-  // lists, s = (leastShared(cardName.size(), limit) - 1) / 2, and returns in
+  // lists, s = (leastShared(cardName.size(), limit) - 1) * 5 / 8
+  // (costModel::COUNTS_SKIPPED_EIGHTHS), and returns in
   // ascending order the names of a length within limit whose count reaches
   // max(cardName.size(), their length) - 2 - 3 * limit - s: every name
   // within limit edits is among them. cardName has at most MAX_NAME_LENGTH

@@ -105,9 +105,9 @@ GramCounts::LengthRange GramCounts::lengthsAt(std::size_t n, std::size_t k, std:
   return LengthRange{middle - slack, middle + slack};
 }
 
-// The shifts for which some indexed name's length is in lengthsAt: with the
-// length difference d = n - m between lo and hi, a shift s >= 0 needs
-// d >= 2s - k, and s < 0 needs d <= 2s + k.
+// The shifts for which some indexed name's length is in lengthsAt: a shift
+// s >= 0 needs a length difference d = n - m >= 2s - k, and s < 0 needs
+// d <= 2s + k, over the names of a length within k of n.
 GramCounts::Reach GramCounts::reachOf(std::size_t n, std::size_t k) const {
   const std::int64_t limit = static_cast<std::int64_t>(k);
   const std::int64_t card = static_cast<std::int64_t>(n);

@@ -59,10 +59,11 @@ class GramCounts {
   std::uint64_t countedPostings(std::string_view cardName, std::int64_t limit);
 
   // Counts, for every indexed name, the grams of cardName that it holds at
-  // most limit bytes from their own position (at least the one-to-one count
-  // above), leaving out the s grams of cardName with the longest posting
-  // lists, s = (leastShared(cardName.size(), limit) - 1) * 5 / 8
-  // (costModel::COUNTS_SKIPPED_EIGHTHS), and returns in
+  // a shift from their own position that an alignment within limit edits
+  // allows at its length (at least the one-to-one count above), leaving out
+  // the s grams of cardName with the longest posting lists,
+  // s = (leastShared(cardName.size(), limit) - 1) * COUNTS_SKIPPED_EIGHTHS / 8
+  // (costModel.h), and returns in
   // ascending order the names of a length within limit whose count reaches
   // max(cardName.size(), their length) - 2 - 3 * limit - s: every name
   // within limit edits is among them. cardName has at most MAX_NAME_LENGTH

@@ -349,8 +349,9 @@ TEST(NameMatcher, AFewVeryLongNamesAmongShortOnesAgreeWithThePlainWalk) {
 // Edits bunched at the front shift every piece and gram of the rest by the
 // whole limit, to the very edge of the positions an index lookup must
 // cover: the card name is a reference name with its first limit bytes cut
-// off, or with limit bytes put in front. Filler names keep the lists long
-// enough for every lookup.
+// off, or with limit bytes put in front; or, at the same length, by half the
+// limit, with half the limit cut off at one end and as many bytes put at
+// the other. Filler names keep the lists long enough for every lookup.
 TEST(NameMatcher, EditsAtTheFrontReachTheEdgeOfTheLookup) {
   Mutator random(5);
   for (const std::size_t length : {8, 12, 20, 40, 60, 64, 100, 200}) {
@@ -368,6 +369,9 @@ TEST(NameMatcher, EditsAtTheFrontReachTheEdgeOfTheLookup) {
       while (limitOf(source.size() + added + 1) >= added + 1) ++added;
       cardNames.push_back(source.substr(cut));
       cardNames.push_back(random.text(added, 26) + source);
+      const std::size_t half = limitOf(source.size()) / 2;
+      cardNames.push_back(source.substr(half) + random.text(half, 26));
+      cardNames.push_back(random.text(half, 26) + source.substr(0, source.size() - half));
     }
     SCOPED_TRACE("length " + std::to_string(length));
     expectPlainAnswers(references, cardNames, TOLERANCE);

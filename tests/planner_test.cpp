@@ -214,7 +214,8 @@ TEST(Planner, WeighingPausesAfterMissesInARow) {
 
 // The gram counts: weighed from the tally before they exist, built once the
 // scans of the names that wanted them cost as much, then kept for a bit
-// length only while they leave at most a third of the window.
+// length only while counting and verifying what they leave of the window
+// cost less than half the scan.
 TEST(Planner, GramCountsPayWhileTheyPrune) {
   const Planner::Offer name = offer(100, 300, false, true);
   const std::size_t k = static_cast<std::size_t>(name.limit);
@@ -253,6 +254,18 @@ TEST(Planner, GramCountsPayWhileTheyPrune) {
   }
   plan.wantsCounts = true;
   EXPECT_FALSE(planner.countsPay(name, plan, cheap, countedPostings));
+  // Cheaper counting that leaves a hundredth of each window pays on, and
+  // stops paying once counting and verifying that reach half the scan.
+  Planner pruning(builds(0, 0, 0), figures(1, 0), Planner::Policy());
+  const std::uint64_t quarter = scanOf(name) / 4;
+  const std::uint64_t leftOver = pricing::verifyCost(name.window / 100, name.nameLength, k);
+  for (std::uint64_t i = 0; i <= costModel::COUNTS_TRIAL; ++i) {
+    plan.wantsCounts = true;
+    EXPECT_TRUE(pruning.countsPay(name, plan, [&] { return quarter; }, [&] { return quarter; }));
+    pruning.noteCounted(name.nameLength, name.window, name.window / 100);
+  }
+  plan.wantsCounts = true;
+  EXPECT_FALSE(pruning.countsPay(name, plan, [&] { return quarter; }, [&] { return (scanOf(name) + 1) / 2 - leftOver; }));
   // Names of another bit length have a record of their own.
   const Planner::Offer longer = offer(300, 300, false, true);
   Plan longerPlan{Lookup::SCAN, scanOf(longer), true};

@@ -88,14 +88,17 @@ inline constexpr std::uint64_t WEIGHING_TRIAL = 64;
 // tests' cost.
 inline constexpr std::uint64_t SIGNATURE_TRIAL = 4096;
 inline constexpr std::uint64_t SIGNATURE_SAMPLE = 16;
-// Gram counts are kept for card names of a bit length only while they leave
-// at most a third (COUNTS_SHARE) of the names in reach to verify, judged
-// after COUNTS_TRIAL such names: beyond that share, verifying the survivors
-// costs more than the counting spares.
+// The share of the gram counts' margin, in eighths, given up to leave out
+// the grams of a card name with the longest posting lists: more spares
+// postings to count, but leaves more candidates to verify (bench/README.md).
+inline constexpr std::size_t COUNTS_SKIPPED_EIGHTHS = 5;
+// Gram counts are priced with verifying the share of the names in reach
+// they leave once COUNTS_TRIAL card names of a bit length have been counted,
+// before that by the counting alone.
 inline constexpr std::uint64_t COUNTS_TRIAL = 16;
-inline constexpr std::uint64_t COUNTS_SHARE = 3;
-// Counting grams is taken only where it costs less than half the scan: its
-// price leaves out verifying the candidates it leaves.
+// Counting grams and verifying what they leave is taken only where it costs
+// less than half the scan: a margin for what the estimates leave out (the
+// counts' clearing and sorting, the answer found early in a scan).
 inline constexpr std::uint64_t COUNTS_SPEEDUP = 2;
 // The learned figures are kept per bit length of the card name (1, 2-3,
 // 4-7, ... bytes): names of about one length behave alike.

@@ -88,6 +88,35 @@ GramCounts::GramCounts(const NameList& referenceNames) : names(referenceNames) {
     postingNames[nextPosting[b]++] = id;
   });
   counts.assign(names.size(), Count{0, 0});
+  nameLength.assign(names.size(), 0);
+  for (const std::uint32_t id : order) nameLength[id] = static_cast<std::uint16_t>(names[id].size());
+  if (!order.empty()) {
+    longestName = names[order.front()].size();
+    shortestName = names[order.back()].size();
+  }
+}
+
+// A gram of the card name at p kept by the alignment of a name of m bytes
+// within k edits lies at p - shift in the name, the edits before it make at
+// least |shift| and those after it at least |n - m - shift|: both within k.
+GramCounts::LengthRange GramCounts::lengthsAt(std::size_t n, std::size_t k, std::int64_t shift) {
+  const std::int64_t slack = static_cast<std::int64_t>(k) - (shift < 0 ? -shift : shift);
+  const std::int64_t middle = static_cast<std::int64_t>(n) - shift;
+  return LengthRange{middle - slack, middle + slack};
+}
+
+// The shifts for which some indexed name's length is in lengthsAt: a shift
+// s >= 0 needs a length difference d = n - m >= 2s - k, and s < 0 needs
+// d <= 2s + k, over the names of a length within k of n.
+GramCounts::Reach GramCounts::reachOf(std::size_t n, std::size_t k) const {
+  const std::int64_t limit = static_cast<std::int64_t>(k);
+  const std::int64_t card = static_cast<std::int64_t>(n);
+  const std::int64_t longest = std::min(static_cast<std::int64_t>(longestName), card + limit);
+  const std::int64_t shortest = std::max(static_cast<std::int64_t>(shortestName), card - limit);
+  if (shortest > longest) return Reach{0, 0};
+  const std::int64_t back = (card - shortest + limit) / 2;
+  const std::int64_t ahead = (limit - (card - longest)) / 2;
+  return Reach{static_cast<std::size_t>(back), static_cast<std::size_t>(ahead)};
 }
 
 std::size_t GramCounts::bucketOf(const char* gram) const { return grams::slotOf(grams::key(gram, GRAM), bucketBits); }
@@ -99,8 +128,9 @@ std::uint64_t GramCounts::bucketPostings(const char* gram) const {
 
 // Each gram of the card name adds at most 1 to the count of a name, so
 // leaving out the grams of the longest posting lists lowers what a name
-// within reach must reach by as many: half the margin is given up for them,
-// which in text spares most of the postings and keeps most of the pruning.
+// within reach must reach by as many: five eighths of the margin are given
+// up for them (costModel.h), which in text spares many of the postings and
+// keeps most of the pruning.
 std::size_t GramCounts::chooseGrams(std::string_view cardName, std::int64_t limit) {
   const std::size_t all = grams::countIn(cardName.size(), GRAM);
   const std::size_t counted = countedGrams(cardName.size(), limit);
@@ -133,24 +163,34 @@ const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardNa
   // are noted on the way.
   const bool clearAll = pricing::postingsInReach(chosenPostings(), limit, gramsPerName) >=
                         names.size() / costModel::COUNTS_CLEAR_ALL_SHARE;
+  const Reach reach = reachOf(n, k);
   auto count = [&](auto noteTouched) {
     for (const Gram& gram : chosen) {
       const std::size_t p = gram.position;
       const std::size_t b = bucketOf(cardName.data() + p);
       const std::uint16_t* first = groupPosition.data() + bucketGroups[b];
       const std::uint16_t* last = groupPosition.data() + bucketGroups[b + 1];
-      const std::size_t lowest = p > k ? p - k : 0;
-      const std::size_t highest = p + k;
+      const std::size_t lowest = p > reach.back ? p - reach.back : 0;
+      const std::size_t highest = p + reach.ahead;
       for (const std::uint16_t* g = std::lower_bound(first, last, lowest); g != last && *g <= highest; ++g) {
         const std::size_t group = static_cast<std::size_t>(g - groupPosition.data());
-        for (std::uint32_t j = groupStart[group]; j < groupStart[group + 1]; ++j) {
+        const LengthRange lengths = lengthsAt(n, k, static_cast<std::int64_t>(p) - *g);
+        const std::uint32_t* posting = postingNames.data() + groupStart[group];
+        const std::uint32_t* end = postingNames.data() + groupStart[group + 1];
+        // Each group holds its names longest first; most groups are in
+        // reach whole, which its first and last name tell.
+        auto tooLong = [&](std::uint32_t id) { return nameLength[id] > lengths.longest; };
+        auto longEnough = [&](std::uint32_t id) { return nameLength[id] >= lengths.shortest; };
+        if (tooLong(*posting)) posting = std::partition_point(posting, end, tooLong);
+        if (posting != end && !longEnough(end[-1])) end = std::partition_point(posting, end, longEnough);
+        for (; posting != end; ++posting) {
           // Each gram of the card name counts once per name, however often
           // the name repeats it nearby; a count passes the threshold once.
-          Count& c = counts[postingNames[j]];
+          Count& c = counts[*posting];
           if (c.lastGram == p + 1) continue;
-          if (noteTouched && c.lastGram == 0) touched.push_back(postingNames[j]);
+          if (noteTouched && c.lastGram == 0) touched.push_back(*posting);
           c.lastGram = static_cast<std::uint16_t>(p + 1);
-          if (++c.shared == need) reached.push_back(postingNames[j]);
+          if (++c.shared == need) reached.push_back(*posting);
         }
       }
     }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "costModel.h"
 #include "nameList.h"
 
 class GramCounts {
@@ -49,7 +50,8 @@ class GramCounts {
   // longest posting lists (see candidates). leastShared(cardLength, limit)
   // >= 1.
   static std::size_t countedGrams(std::size_t cardLength, std::int64_t limit) {
-    return cardLength - 2 - static_cast<std::size_t>(leastShared(cardLength, limit) - 1) / 2;
+    return cardLength - 2 -
+           static_cast<std::size_t>(leastShared(cardLength, limit) - 1) * costModel::COUNTS_SKIPPED_EIGHTHS / 8;
   }
 
   // The postings of the grams candidates() counts for this card name, all
@@ -57,9 +59,11 @@ class GramCounts {
   std::uint64_t countedPostings(std::string_view cardName, std::int64_t limit);
 
   // Counts, for every indexed name, the grams of cardName that it holds at
-  // most limit bytes from their own position (at least the one-to-one count
-  // above), leaving out the s grams of cardName with the longest posting
-  // lists, s = (leastShared(cardName.size(), limit) - 1) / 2, and returns in
+  // a shift from their own position that an alignment within limit edits
+  // allows at its length (at least the one-to-one count above), leaving out
+  // the s grams of cardName with the longest posting lists,
+  // s = (leastShared(cardName.size(), limit) - 1) * COUNTS_SKIPPED_EIGHTHS / 8
+  // (costModel.h), and returns in
   // ascending order the names of a length within limit whose count reaches
   // max(cardName.size(), their length) - 2 - 3 * limit - s: every name
   // within limit edits is among them. cardName has at most MAX_NAME_LENGTH
@@ -68,6 +72,22 @@ class GramCounts {
   const std::vector<std::uint32_t>& candidates(std::string_view cardName, std::int64_t limit);
 
  private:
+  // The name lengths, shortest and longest, a gram of the card name (n
+  // bytes, limit k) may count for when the name holds it shift bytes before
+  // the card name's own position (after it when shift < 0).
+  struct LengthRange {
+    std::int64_t shortest;
+    std::int64_t longest;
+  };
+  static LengthRange lengthsAt(std::size_t n, std::size_t k, std::int64_t shift);
+  // How far before (back) and after (ahead) its own position a gram of the
+  // card name is looked for: the shifts for which lengthsAt holds the length
+  // of some indexed name.
+  struct Reach {
+    std::size_t back;
+    std::size_t ahead;
+  };
+  Reach reachOf(std::size_t n, std::size_t k) const;
   std::size_t bucketOf(const char* gram) const;
   std::uint64_t bucketPostings(const char* gram) const;
   std::size_t chooseGrams(std::string_view cardName, std::int64_t limit);
@@ -83,6 +103,10 @@ class GramCounts {
   std::vector<std::uint16_t> groupPosition;
   std::vector<std::uint32_t> groupStart;
   std::vector<std::uint32_t> postingNames;
+  // The length of every indexed name, and the shortest and longest of them.
+  std::vector<std::uint16_t> nameLength;
+  std::size_t shortestName = 0;
+  std::size_t longestName = 0;
 
   // Both fit 16 bits as card names have at most MAX_NAME_LENGTH bytes; kept
   // small so the counts of a long list stay in cache.

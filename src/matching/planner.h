@@ -238,9 +238,10 @@ Plan Planner::choose(const Offer& offer, PiecePostings&& piecePostings) {
   return plan;
 }
 
-// Counting is taken where it costs less than half the scan and, judged on
-// the names of the bit length so far, leaves at most a third of the window
-// (bench/README.md tells how much it leaves on the sweep's lengths).
+// Counting is taken where it and verifying what it leaves cost less than
+// half the scan; what it leaves is judged on the names of the bit length so
+// far, as a share of the window, once they are COUNTS_TRIAL (bench/README.md
+// tells how much it leaves on the sweep's lengths).
 template <typename TalliedPostings, typename CountedPostings>
 bool Planner::countsPay(const Offer& offer, Plan& plan, TalliedPostings&& talliedPostings,
                         CountedPostings&& countedPostings) {
@@ -264,7 +265,12 @@ bool Planner::countsPay(const Offer& offer, Plan& plan, TalliedPostings&& tallie
     gramCounts = true;
   }
   const CountsRecord& record = countsRecord[bits];
-  const bool pruning = record.queries < COUNTS_TRIAL || record.candidates * COUNTS_SHARE <= record.window;
-  return pruning &&
-         COUNTS_SPEEDUP * pricing::countCost(countedPostings(), offer.limit, gramFigures.meanGrams) < plan.scanCost;
+  const std::uint64_t verifying =
+      record.queries < COUNTS_TRIAL || record.window == 0
+          ? 0
+          : pricing::verifyCost(record.candidates * offer.window / record.window, offer.nameLength,
+                                static_cast<std::size_t>(offer.limit));
+  return COUNTS_SPEEDUP *
+             (pricing::countCost(countedPostings(), offer.limit, gramFigures.meanGrams) + verifying) <
+         plan.scanCost;
 }

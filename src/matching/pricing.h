@@ -78,6 +78,11 @@ inline std::uint64_t postingsInReach(std::uint64_t postings, std::int64_t limit,
   return static_cast<std::uint64_t>(static_cast<double>(postings) * reach);
 }
 
+// Verifying that many candidates, one bounded distance each.
+inline std::uint64_t verifyCost(std::uint64_t candidates, std::size_t n, std::size_t k) {
+  return candidates * distanceCost(n, k);
+}
+
 // Counting grams whose postings (at all positions) are postings.
 inline std::uint64_t countCost(std::uint64_t postings, std::int64_t limit, double meanGrams) {
   return postingsInReach(postings, limit, meanGrams) * costModel::COUNTED_POSTING_COST;

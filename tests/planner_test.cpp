@@ -52,8 +52,6 @@ Planner::GramFigures figures(double meanGrams, std::uint64_t perPossibleGram) {
   return f;
 }
 
-// The grams per possible gram at which counting a name's grams costs half
-// its scan, at one gram position per name: below, counting may pay.
 // The most postings of a card name's pieces, limit k, whose lookup costs at
 // most cost: the postings it reads priced at PIECE_POSTING_COST each.
 std::uint64_t mostPostingsWithin(std::uint64_t cost, std::int64_t k) {
@@ -63,6 +61,8 @@ std::uint64_t mostPostingsWithin(std::uint64_t cost, std::int64_t k) {
   return postings;
 }
 
+// The grams per possible gram at which counting a name's grams costs half
+// its scan, at one gram position per name: below, counting may pay.
 std::uint64_t halfScanPerGram(const Planner::Offer& o) {
   return (scanOf(o) + 2 * o.countedGrams - 1) / (2 * o.countedGrams);
 }

@@ -78,7 +78,9 @@ std::string_view cardName(std::string_view line) {
 bool isWrittenBackAsIs(std::string_view line, const CardFields& fields) {
   if (fields[0].empty() || fields[0].data() != line.data()) return false;
   for (std::size_t f = 1; f < fields.size(); ++f) {
-    if (fields[f].data() != fields[f - 1].data() + fields[f - 1].size() + 1) return false;
+    // Empty first: where the field before ends the line, one byte past its
+    // end may lie beyond the line's buffer, where no pointer may be formed.
+    if (fields[f].empty() || fields[f].data() != fields[f - 1].data() + fields[f - 1].size() + 1) return false;
   }
   return fields.back().data() + fields.back().size() == line.data() + line.size();
 }

@@ -34,7 +34,8 @@
 struct MatcherOptions {
   Planner::Policy planner;
   // false verifies one name at a time even where the processor has the
-  // wide steps.
+  // wide steps, and has the piece lookup count signature bits with the
+  // target's baseline instructions (postingFilter.h).
   bool wideSteps = true;
   // Postings at which a batch of piece lookups ends.
   std::uint64_t piecesBatch = costModel::PIECES_BATCH;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,7 +14,13 @@
 
 namespace {
 
-const BitCount BIT_COUNTS[] = {BitCount::PORTABLE, BitCount::PROCESSOR};
+// The builds this processor runs: where it has no bit count of its own,
+// PROCESSOR runs the portable build, which is then tested once, and said so.
+std::vector<BitCount> bitCounts() {
+  if (processorBitCountAvailable()) return {BitCount::PORTABLE, BitCount::PROCESSOR};
+  std::cout << "note: this processor has no bit count instruction; only the portable build is tested\n";
+  return {BitCount::PORTABLE};
+}
 
 // A signature that differs from base in exactly bits bits.
 std::uint64_t differingIn(std::uint64_t base, unsigned bits, std::mt19937_64& rng) {
@@ -64,7 +71,7 @@ TEST(PostingFilter, KeepsWhatTheSignatureBoundLeavesAtItsEdge) {
     run.names.push_back(41);
     run.lengths.push_back(c.length);
     run.signatures.push_back(differingIn(signature, c.bits, rng));
-    for (const BitCount bitCount : BIT_COUNTS) {
+    for (const BitCount bitCount : bitCounts()) {
       const std::vector<std::uint64_t> expected =
           c.keptByBound ? std::vector<std::uint64_t>{7, std::uint64_t{5} << 32 | 41} : std::vector<std::uint64_t>{7};
       EXPECT_EQ(expected, kept(run, name, 64, 5, bitCount));
@@ -80,7 +87,7 @@ TEST(PostingFilter, EndsAtTheFirstPostingLongerThanAsked) {
   run.names = {1, 2, 3, 4};
   run.lengths = {8, 10, 12, 13};
   run.signatures = {0, 0, 0, 0};
-  for (const BitCount bitCount : BIT_COUNTS) {
+  for (const BitCount bitCount : bitCounts()) {
     EXPECT_EQ((std::vector<std::uint64_t>{7, 1, 2, 3}), kept(run, name, 12, 0, bitCount));
     EXPECT_EQ((std::vector<std::uint64_t>{7, 1}), kept(run, name, 9, 0, bitCount));
     EXPECT_EQ((std::vector<std::uint64_t>{7}), kept(run, name, 7, 0, bitCount));
@@ -109,7 +116,7 @@ TEST(PostingFilter, AgreesWithTheSignatureBoundOnRandomRuns) {
         expected.push_back(tag << 32 | run.names[i]);
       }
     }
-    for (const BitCount bitCount : BIT_COUNTS) {
+    for (const BitCount bitCount : bitCounts()) {
       SCOPED_TRACE("round " + std::to_string(round) + (bitCount == BitCount::PORTABLE ? ", portable" : ", processor"));
       EXPECT_EQ(expected, kept(run, name, longest, tag, bitCount));
     }

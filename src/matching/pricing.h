@@ -57,12 +57,11 @@ inline std::uint64_t signatureSaving(std::size_t n, std::size_t k, bool fourAtOn
   return n <= 64 && fourAtOnce ? distanceCost(n, k) / 2 : distanceCost(n, k);
 }
 
-// The postings that pieces of postings postings in all, limit k, make the
-// piece lookup read, in the measure the weighing of pieces is set in: a
-// piece read at every shift within k and at lengths within k - |shift| of
-// the name's, 2k^2 + 2k + 1 position and length pairs. The piece of rank r
-// (from 0) is read at 2r + 1 positions and 2(k - r) + 1 lengths only
-// (pieceLookup.cpp), which for k = 2 is half of that.
+// Of the postings of a card name's k + 1 pieces (as the gram tally counts
+// them: every position and length within k of the name's, 2k^2 + 2k + 1
+// position and length pairs a piece), the share the piece lookup reads: the
+// piece of rank r (from 0) only at 2r + 1 positions and 2(k - r) + 1 lengths
+// (pieceLookup.cpp), which for k = 2 is half of them.
 inline std::uint64_t piecePostingsRead(std::uint64_t postings, std::size_t k) {
   std::uint64_t pairsRead = 0;
   for (std::size_t r = 0; r <= k; ++r) pairsRead += (2 * r + 1) * (2 * (k - r) + 1);

@@ -106,10 +106,14 @@ void restoreCards::restoreIndividualCards() {
         if (position < 0) return;
         const std::string_view str = referenceList[static_cast<std::size_t>(position)];
         const std::string_view prefix = "Repaired card: ";
-        // Grown to the exact size at once: appending would double a long
-        // name's line and hold its old copy while the matcher holds its masks.
+        // Made room for at once, the old buffer let go first: appending, or
+        // a reserve (which may double), would hold a long name's line twice
+        // over while the matcher holds its masks.
         const std::size_t size = prefix.size() + str.size() + 1;
-        if (line.capacity() < size) line.reserve(size);
+        if (line.capacity() < size) {
+          std::string().swap(line);
+          line.reserve(size);
+        }
         line.assign(prefix).append(str).append(1, '\n');
         printReportLine(line);
         ++repairedCardsAmount;

@@ -459,4 +459,24 @@ TEST(NameMatcher, TheWalkFromTheTopGrowsWithEarlyAnswersAndEndsWhenTheyMove) {
   EXPECT_GE(taken.scans + taken.pieces + taken.counts, late.size() - costModel::WALK_TRIAL);
 }
 
+// A walk whose reach is the whole list and that finds nothing was walked in
+// vain like any other miss: the walk ends, and the names go to the lookups.
+TEST(NameMatcher, AWalkOfTheWholeListThatMissesIsAWalkInVain) {
+  Mutator random(23);
+  std::vector<std::string> references;
+  for (int i = 0; i < 300; ++i) references.push_back(random.text(12 + random.below(9), 26));
+  std::vector<std::string> cardNames;
+  for (std::uint64_t i = 0; i < 2 * costModel::WALK_TRIAL; ++i) cardNames.push_back(random.text(16, 26));
+  expectPlainAnswers(references, cardNames, TOLERANCE);
+
+  MatcherOptions options;
+  options.wideSteps = wideStepsInTests();
+  options.walkReach = references.size();
+  OwnMatcher matcher(references, TOLERANCE, options);
+  matcher.firstPassingEach(std::vector<std::string_view>(cardNames.begin(), cardNames.end()));
+  EXPECT_FALSE(matcher.walk().walking());
+  const LookupsTaken& taken = matcher.taken();
+  EXPECT_GT(taken.scans + taken.pieces + taken.counts, 0u);
+}
+
 }  // namespace

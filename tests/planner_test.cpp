@@ -363,4 +363,23 @@ TEST(WalkPlanner, GrowsWhileAnswersComeFromTheNextStretchAndEndsOnMisses) {
   EXPECT_FALSE(WalkPlanner(many, big, start, false).walking());
 }
 
+// An answer spares a lookup, which costs about the walk of the first reach:
+// what a walk spent past it counts towards the index as a miss's walk does.
+TEST(WalkPlanner, AnswersFoundPastTheFirstReachSpendThePartPastIt) {
+  const std::size_t start = 16;
+  const std::uint64_t work = pricing::scanWork(4 * start, 4 * start, 12, 3);
+  const std::uint64_t pastReach = work - work / 4;
+  // This list's index costs what two and a half such walks spend past the
+  // first reach.
+  const std::uint64_t listBytes = 5 * pastReach / (2 * costModel::INDEX_BUILD_COST);
+  WalkPlanner far(1 << 20, listBytes, start, true);
+  for (int i = 0; i < 2; ++i) far.note(Outcome::WITHIN_REACH, walked(4 * start), 12, 3);
+  EXPECT_TRUE(far.walking());
+  far.note(Outcome::WITHIN_REACH, walked(4 * start), 12, 3);
+  EXPECT_FALSE(far.walking());
+  WalkPlanner near(1 << 20, listBytes, start, true);
+  for (int i = 0; i < 10000; ++i) near.note(Outcome::WITHIN_REACH, walked(start), 12, 3);
+  EXPECT_TRUE(near.walking());
+}
+
 }  // namespace

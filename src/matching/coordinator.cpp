@@ -102,7 +102,9 @@ bool Coordinator::walkFromTop(std::string_view cardName, std::int64_t limit, std
   std::uint32_t passing = firstNames.walk(cardName, limit, patterns, firstNames.count(), reach);
   ScanCounts walked = firstNames.lastCounts();
   std::size_t end = reach;
-  WalkPlanner::Outcome outcome = WalkPlanner::Outcome::WITHIN_REACH;
+  // A name missed by a walk of the whole list was walked in vain too.
+  WalkPlanner::Outcome outcome =
+      passing == NO_NAME ? WalkPlanner::Outcome::BEYOND : WalkPlanner::Outcome::WITHIN_REACH;
   if (passing == NO_NAME && reach < names.size()) {
     end = walkPlanner.nextReach();
     passing = firstNames.walk(cardName, limit, patterns, reach, end);

@@ -78,6 +78,7 @@ WalkPlanner::WalkPlanner(std::size_t nameCount, std::uint64_t listBytes, std::si
     : names(nameCount),
       inVainLimit(pricing::indexBuildEstimate(listBytes)),
       on(walking && firstReach > costModel::FIRST_NAMES && nameCount > costModel::FIRST_NAMES),
+      firstWalkReach(firstReach),
       walkReach(firstReach) {}
 
 std::size_t WalkPlanner::nextReach() const {
@@ -88,12 +89,19 @@ std::size_t WalkPlanner::nextReach() const {
 void WalkPlanner::note(Outcome outcome, const ScanCounts& walked, std::size_t nameLength, std::int64_t limit) {
   ++asked;
   if (outcome == Outcome::NEXT_STRETCH) walkReach = nextReach();
+  const std::uint64_t work =
+      pricing::scanWork(walked.tests, walked.verified, nameLength, static_cast<std::size_t>(limit));
   if (outcome == Outcome::BEYOND) {
-    inVain += pricing::scanWork(walked.tests, walked.verified, nameLength, static_cast<std::size_t>(limit));
-    if (inVain >= inVainLimit) on = false;
+    inVain += work;
   } else {
     ++answered;
+    // An answer spares a lookup, taken to cost about the walk of the first
+    // reach; what a walk spent past that to find its answer is spent in
+    // vain too, or a short list whose answers lie all over it would be
+    // walked whole for every card name.
+    if (walked.tests > firstWalkReach) inVain += work - work * firstWalkReach / walked.tests;
   }
+  if (inVain >= inVainLimit) on = false;
   if (asked < costModel::WALK_TRIAL) return;
   if (answered * costModel::WALK_ANSWER_SHARE < asked) on = false;
   asked = answered = 0;

@@ -160,8 +160,9 @@ class Planner {
 // it when the name passes there: answers keep coming from there. The walk
 // ends for good once it answered fewer than one in WALK_ANSWER_SHARE of a
 // trial of WALK_TRIAL names, or once what it walked in vain would have paid
-// for the piece index. Every choice gives the same answers; only the time
-// differs.
+// for the piece index: the walks of the names it missed, and of those it
+// answered the part past the first reach. Every choice gives the same
+// answers; only the time differs.
 class WalkPlanner {
  public:
   // Where a card name the walk was asked about passed.
@@ -186,6 +187,7 @@ class WalkPlanner {
   // What the walks may spend in vain: about the piece index's build.
   std::uint64_t inVainLimit;
   bool on;
+  std::size_t firstWalkReach;
   std::size_t walkReach;
   // Names asked and answered in the trial under way.
   std::uint64_t asked = 0;

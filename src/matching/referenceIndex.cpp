@@ -23,38 +23,59 @@ ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uin
   const std::uint64_t total = postingCount(names, maxBigramNameLength);
   bucketBits = costModel::bucketBitsFor(total / costModel::INDEX_POSTINGS_PER_BUCKET, costModel::INDEX_MOST_BUCKET_BITS);
   const std::size_t bucketTotal = std::size_t{1} << bucketBits;
-  // Calls visit(bucket, position, id) for every posting, by length of the
-  // names, then in file order, then by gram size and position.
-  auto forEachPosting = [&](auto&& visit) {
+  // Every posting, by length of the names, then in file order, then by gram
+  // size and position, is hashed once into (bucket, position, id), kept in
+  // the storage of the signatures until those are gathered.
+  static_assert(MAX_NAME_LENGTH - grams::BIGRAM < 64, "a gram position takes 6 bits");
+  static_assert(costModel::INDEX_MOST_BUCKET_BITS <= 26, "a bucket and a position take 32 bits");
+  buckets.assign(bucketTotal + 1, Bucket{0, 0});
+  postingSignatures.resize(total);
+  {
+    std::size_t i = 0;
     for (std::uint32_t id : byLength) {
       const std::string_view name = names[id];
       if (name.size() > MAX_NAME_LENGTH) break;
       grams::forEach(name, grams::smallestFor(name.size(), maxBigramNameLength),
-                     [&](std::size_t at, std::size_t, std::uint64_t key) { visit(bucketOf(key), at, id); });
+                     [&](std::size_t at, std::size_t, std::uint64_t key) {
+                       const std::size_t bucket = bucketOf(key);
+                       ++buckets[bucket + 1].firstPosting;
+                       postingSignatures[i++] = std::uint64_t{bucket << 6 | at} << 32 | id;
+                     });
     }
-  };
+  }
+  for (std::size_t h = 1; h <= bucketTotal; ++h) buckets[h].firstPosting += buckets[h - 1].firstPosting;
   // The postings are placed bucket by bucket in that order, then each
   // bucket is ordered by position with a stable counting sort, so that each
   // group keeps the order of lengths without a sort of all the postings'
   // keys, which would take 16 bytes a posting more while the index is built.
-  buckets.assign(bucketTotal + 1, Bucket{0, 0});
-  forEachPosting([&](std::size_t bucket, std::size_t, std::uint32_t) { ++buckets[bucket + 1].firstPosting; });
-  for (std::size_t h = 1; h <= bucketTotal; ++h) buckets[h].firstPosting += buckets[h - 1].firstPosting;
+  // Until a bucket is sorted, the storage of its lengths holds the position
+  // of each of its postings.
   postingNames.resize(total);
-  std::vector<std::uint8_t> positionOf(total);
+  postingLengths.resize(total);
+  std::uint8_t* const positionOf = postingLengths.data();
   {
     std::vector<std::uint32_t> next(bucketTotal);
     for (std::size_t h = 0; h < bucketTotal; ++h) next[h] = buckets[h].firstPosting;
-    forEachPosting([&](std::size_t bucket, std::size_t at, std::uint32_t id) {
-      const std::uint32_t i = next[bucket]++;
-      postingNames[i] = id;
-      positionOf[i] = static_cast<std::uint8_t>(at);
-    });
+    for (std::size_t p = 0; p < total; ++p) {
+      const std::uint64_t packed = postingSignatures[p];
+      const std::uint32_t i = next[packed >> 38]++;
+      postingNames[i] = static_cast<std::uint32_t>(packed);
+      positionOf[i] = static_cast<std::uint8_t>(packed >> 32 & 63);
+    }
+  }
+  // The length of each indexed name, small enough to stay in cache for the
+  // pass below.
+  std::vector<std::uint8_t> lengthOf(names.size(), 0);
+  for (std::uint32_t id : byLength) {
+    if (names[id].size() > MAX_NAME_LENGTH) break;
+    lengthOf[id] = static_cast<std::uint8_t>(names[id].size());
   }
   std::uint32_t largestBucket = 0;
   for (std::size_t h = 0; h < bucketTotal; ++h) {
     largestBucket = std::max(largestBucket, buckets[h + 1].firstPosting - buckets[h].firstPosting);
   }
+  // Each bucket is sorted into spareNames, then written back with the
+  // lengths and signatures of its names.
   std::vector<std::uint32_t> spareNames(largestBucket);
   std::array<std::uint32_t, MAX_NAME_LENGTH + 1> nextAt;
   for (std::size_t h = 0; h < bucketTotal; ++h) {
@@ -76,23 +97,12 @@ ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uin
     }
     buckets[h + 1].firstGroup += groups;
     for (std::uint32_t i = first; i < last; ++i) spareNames[nextAt[positionOf[i]]++] = postingNames[i];
-    std::copy(spareNames.begin(), spareNames.begin() + (last - first), postingNames.begin() + first);
-  }
-  positionOf = std::vector<std::uint8_t>();
-
-  // The length of each indexed name, small enough to stay in cache for the
-  // pass below.
-  std::vector<std::uint8_t> lengthOf(names.size(), 0);
-  for (std::uint32_t id : byLength) {
-    if (names[id].size() > MAX_NAME_LENGTH) break;
-    lengthOf[id] = static_cast<std::uint8_t>(names[id].size());
-  }
-  postingLengths.resize(total);
-  postingSignatures.resize(total);
-  for (std::size_t i = 0; i < total; ++i) {
-    const std::uint32_t id = postingNames[i];
-    postingLengths[i] = lengthOf[id];
-    postingSignatures[i] = signatures[id];
+    for (std::uint32_t i = first; i < last; ++i) {
+      const std::uint32_t id = spareNames[i - first];
+      postingNames[i] = id;
+      postingLengths[i] = lengthOf[id];
+      postingSignatures[i] = signatures[id];
+    }
   }
 }
 

@@ -22,6 +22,7 @@
 #include "lists/Cards.h"
 #include "lists/cardLines.h"
 #include "lists/cardList.h"
+#include "plain/plainCardLine.h"
 
 namespace {
 
@@ -42,26 +43,6 @@ std::vector<std::string> cutPlainly(std::string_view text) {
   }
   if (!text.empty() && text.back() != '\n') lines.push_back(line);
   return lines;
-}
-
-// The splitting rule taken literally: cut at the first zero byte, take the
-// maximal runs of bytes other than "|", keep the first five.
-Fields splitPlainly(std::string_view line) {
-  Fields fields;
-  std::size_t found = 0;
-  bool inToken = false;
-  for (char c : line) {
-    if (c == '\0') break;
-    if (c == '|') {
-      if (inToken) ++found;
-      inToken = false;
-      continue;
-    }
-    if (found == fields.size()) break;
-    fields[found] += c;
-    inToken = true;
-  }
-  return fields;
 }
 
 Fields fieldsOf(const Cards& card) {
@@ -110,7 +91,7 @@ void checkCardList(std::string_view text, const std::vector<std::string>& lines)
   std::vector<Fields> expected;
   std::string written, repaired, writtenAsExpected, repairedAsExpected;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    expected.push_back(splitPlainly(lines[i]));
+    expected.push_back(splitCardLinePlainly(lines[i]));
     const Cards parsed = parseCardLine(lines[i]);
     checkCard(parsed, expected.back());
 
@@ -173,7 +154,7 @@ void checkEditedCard(FuzzedDataProvider& input) {
   }
   const Cards readBack = parseCardLine(card.listLine());
   if (survivesRoundTrip(model)) FUZZ_CHECK(readBack == card);
-  checkCard(readBack, splitPlainly(card.listLine()));
+  checkCard(readBack, splitCardLinePlainly(card.listLine()));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Reading lines and splitting them into cards.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "lists/cardLines.h"
 #include "lists/cardList.h"
+#include "plain/plainCardLine.h"
 #include "testSupport.h"
 
 namespace {
@@ -105,26 +107,6 @@ TEST(CardList, AgreesWithTheRecordOfEachLine) {
   EXPECT_EQ(1u, CardList("\n").size());
 }
 
-// The splitting rule taken literally, one byte at a time.
-CardFields splitPlainly(const std::string& line, std::vector<std::string>& storage) {
-  storage.assign(5, "");
-  std::size_t found = 0;
-  bool inField = false;
-  for (char c : line) {
-    if (c == '\0') break;
-    if (c == '|') {
-      if (inField) ++found;
-      inField = false;
-    } else if (found < 5) {
-      storage[found] += c;
-      inField = true;
-    }
-  }
-  CardFields fields;
-  for (std::size_t f = 0; f < 5; ++f) fields[f] = storage[f];
-  return fields;
-}
-
 // Lines of few distinct bytes, so that separators, zero bytes and runs of
 // both fall at every position of the eight-byte steps, and lengths past
 // several steps; and lines of five fields, most of them written back as
@@ -145,8 +127,9 @@ TEST(CardList, SplitsAsThePlainRuleWhereverSeparatorsAndZeroBytesFall) {
                        : randomText(rng, 3 * length(rng), std::string("a|\0bcdefghijklmnopqrstuvwxyz", 28));
     }
     SCOPED_TRACE(testing::PrintToString(line));
-    std::vector<std::string> storage;
-    const CardFields expected = splitPlainly(line, storage);
+    const std::array<std::string, 5> storage = splitCardLinePlainly(line);
+    CardFields expected;
+    for (std::size_t f = 0; f < 5; ++f) expected[f] = storage[f];
     const CardFields fields = splitCardLine(line);
     EXPECT_EQ(expected, fields);
     EXPECT_EQ(expected[0], cardName(line));

@@ -1,12 +1,13 @@
 // The piece lookup's signature filter: it keeps exactly the postings up to
 // the length asked that provablyFartherThan does not rule out, in order,
-// with either bit count.
+// in every build of its steps that the processor runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <iostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matching/nameSignature.h"
@@ -14,12 +15,22 @@
 
 namespace {
 
-// The builds this processor runs: where it has no bit count of its own,
-// PROCESSOR runs the portable build, which is then tested once, and said so.
-std::vector<BitCount> bitCounts() {
-  if (processorBitCountAvailable()) return {BitCount::PORTABLE, BitCount::PROCESSOR};
-  std::cout << "note: this processor has no bit count instruction; only the portable build is tested\n";
-  return {BitCount::PORTABLE};
+// The steps this processor runs, each with its name; those it lacks are
+// said so, once.
+std::vector<std::pair<FilterSteps, const char*>> filterSteps() {
+  std::vector<std::pair<FilterSteps, const char*>> all;
+  for (const auto& [steps, name] : {std::pair{FilterSteps::PORTABLE, "portable"},
+                                    std::pair{FilterSteps::BIT_COUNT, "the processor's bit count"},
+                                    std::pair{FilterSteps::FOUR_AT_ONCE, "four postings at once"}}) {
+    if (filterStepsAvailable(steps)) {
+      all.emplace_back(steps, name);
+    } else {
+      static bool told = false;
+      if (!told) std::cout << "note: this processor lacks the steps of " << name << ", which are not tested\n";
+      told = true;
+    }
+  }
+  return all;
 }
 
 // A signature that differs from base in exactly bits bits.
@@ -39,9 +50,9 @@ struct PostingRun {
 };
 
 std::vector<std::uint64_t> kept(const PostingRun& run, const FilteredName& name, std::size_t longest,
-                                std::uint64_t tag, BitCount bitCount) {
+                                std::uint64_t tag, FilterSteps steps) {
   std::vector<std::uint64_t> candidates{7};  // what was there stays
-  keepPossiblyNear(run.postings(), name, longest, tag, candidates, bitCount);
+  keepPossiblyNear(run.postings(), name, longest, tag, candidates, steps);
   return candidates;
 }
 
@@ -71,26 +82,48 @@ TEST(PostingFilter, KeepsWhatTheSignatureBoundLeavesAtItsEdge) {
     run.names.push_back(41);
     run.lengths.push_back(c.length);
     run.signatures.push_back(differingIn(signature, c.bits, rng));
-    for (const BitCount bitCount : bitCounts()) {
+    for (const auto& [steps, stepsName] : filterSteps()) {
+      SCOPED_TRACE(stepsName);
       const std::vector<std::uint64_t> expected =
           c.keptByBound ? std::vector<std::uint64_t>{7, std::uint64_t{5} << 32 | 41} : std::vector<std::uint64_t>{7};
-      EXPECT_EQ(expected, kept(run, name, 64, 5, bitCount));
+      EXPECT_EQ(expected, kept(run, name, 64, 5, steps));
     }
   }
 }
 
 // The run is ordered by length: its first posting longer than longest ends
-// it, whatever the signatures of the rest.
+// it, whatever the signatures of the rest, also within a step of four
+// postings (a run of at least FOUR_AT_ONCE_RUN).
 TEST(PostingFilter, EndsAtTheFirstPostingLongerThanAsked) {
   const FilteredName name{0, 10, 2};
-  PostingRun run;
-  run.names = {1, 2, 3, 4};
-  run.lengths = {8, 10, 12, 13};
-  run.signatures = {0, 0, 0, 0};
-  for (const BitCount bitCount : bitCounts()) {
-    EXPECT_EQ((std::vector<std::uint64_t>{7, 1, 2, 3}), kept(run, name, 12, 0, bitCount));
-    EXPECT_EQ((std::vector<std::uint64_t>{7, 1}), kept(run, name, 9, 0, bitCount));
-    EXPECT_EQ((std::vector<std::uint64_t>{7}), kept(run, name, 7, 0, bitCount));
+  const struct {
+    std::vector<std::uint8_t> lengths;
+    std::size_t longest;
+    std::size_t keptCount;  // the first postings, every one of which the bound keeps
+  } cases[] = {
+      {{8, 10, 12, 13}, 12, 3},
+      {{8, 10, 12, 13}, 9, 1},
+      {{8, 10, 12, 13}, 7, 0},
+      {{8, 8, 9, 10, 10, 11, 12, 12, 13, 14}, 14, 10},
+      {{8, 8, 9, 10, 10, 11, 12, 12, 13, 14}, 12, 8},
+      {{8, 8, 9, 10, 10, 11, 12, 12, 13, 14}, 10, 5},
+      {{8, 8, 9, 10, 10, 11, 12, 12, 13, 14}, 9, 3},
+      {{8, 8, 9, 10, 10, 11, 12, 12, 13, 14}, 7, 0},
+  };
+  for (const auto& c : cases) {
+    PostingRun run;
+    run.lengths = c.lengths;
+    for (std::uint32_t i = 0; i < c.lengths.size(); ++i) {
+      run.names.push_back(i + 1);
+      run.signatures.push_back(0);
+    }
+    std::vector<std::uint64_t> expected{7};
+    for (std::uint32_t i = 0; i < c.keptCount; ++i) expected.push_back(i + 1);
+    for (const auto& [steps, stepsName] : filterSteps()) {
+      SCOPED_TRACE(std::string(stepsName) + ", " + std::to_string(c.lengths.size()) + " postings, longest " +
+                   std::to_string(c.longest));
+      EXPECT_EQ(expected, kept(run, name, c.longest, 0, steps));
+    }
   }
 }
 
@@ -116,9 +149,9 @@ TEST(PostingFilter, AgreesWithTheSignatureBoundOnRandomRuns) {
         expected.push_back(tag << 32 | run.names[i]);
       }
     }
-    for (const BitCount bitCount : bitCounts()) {
-      SCOPED_TRACE("round " + std::to_string(round) + (bitCount == BitCount::PORTABLE ? ", portable" : ", processor"));
-      EXPECT_EQ(expected, kept(run, name, longest, tag, bitCount));
+    for (const auto& [steps, stepsName] : filterSteps()) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", " + stepsName);
+      EXPECT_EQ(expected, kept(run, name, longest, tag, steps));
     }
   }
 }

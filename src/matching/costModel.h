@@ -126,7 +126,7 @@ inline constexpr std::uint64_t PIECES_BATCH = 1 << 21;
 // lookups, one radix sort of the whole batch by card name and position costs
 // less than a comparison sort of each card name's candidates, whose
 // comparisons are mostly mispredicted.
-inline constexpr std::uint64_t WHOLE_SORT_CANDIDATES = 64;
+inline constexpr std::uint64_t WHOLE_SORT_CANDIDATES = 32;
 // Bits of a digit of the radix sort (countingSort.h): 2^11 counters stay in
 // the first-level cache, and keys below 2^33 take at most three passes.
 inline constexpr int RADIX_DIGIT_BITS = 11;
@@ -161,6 +161,10 @@ inline constexpr std::uint64_t COUNTS_CLEAR_ALL_SHARE = 4;
 // for the fetch to arrive, near enough to stay in cache.
 inline constexpr std::ptrdiff_t PREFETCH_STARTS_AHEAD = 16;
 inline constexpr std::ptrdiff_t PREFETCH_BYTES_AHEAD = 8;
+// The piece lookups of a batch ask for the entry of a bucket this many
+// lookups ahead, and for its first postings this many.
+inline constexpr std::size_t PREFETCH_BUCKETS_AHEAD = 8;
+inline constexpr std::size_t PREFETCH_POSTINGS_AHEAD = 4;
 // Up to a limit of this many edits the walks ask the kernels for the full
 // band of the limit at once, as nearly every name they verify is beyond it;
 // past it a close pair (an edited copy of a long name) costs far less in the

@@ -7,7 +7,7 @@
 #include "postingFilter.h"
 
 PieceLookup::PieceLookup(bool wideSteps)
-    : bitCount(wideSteps ? BitCount::PROCESSOR : BitCount::PORTABLE) {}
+    : filterSteps(wideSteps ? fastestFilterSteps() : FilterSteps::PORTABLE) {}
 
 void PieceLookup::build(const ReferenceTables& tables) {
   if (!index) {
@@ -42,7 +42,15 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
   radixSortByKey(
       tasks, index->bucketCount(), [](const Task& task) { return std::size_t{task.bucket}; }, spareTasks, sortCounts);
   candidates.clear();
-  for (const Task& task : tasks) collectCandidates(queries[batch[task.query]], task);
+  // The tasks' buckets lie all over the index: each is asked for some tasks
+  // ahead, so that its postings are on their way by its turn.
+  const std::size_t BUCKET_AHEAD = costModel::PREFETCH_BUCKETS_AHEAD;
+  const std::size_t POSTINGS_AHEAD = costModel::PREFETCH_POSTINGS_AHEAD;
+  for (std::size_t t = 0; t < tasks.size(); ++t) {
+    if (t + BUCKET_AHEAD < tasks.size()) index->prefetchBucket(tasks[t + BUCKET_AHEAD].bucket);
+    if (t + POSTINGS_AHEAD < tasks.size()) index->prefetchPostings(tasks[t + POSTINGS_AHEAD].bucket);
+    collectCandidates(queries[batch[tasks[t].query]], tasks[t]);
+  }
   tasks.clear();
   // Each card name's candidates are verified in file order. Where they are
   // many, one radix sort of the batch by card name and position orders them
@@ -99,7 +107,7 @@ void PieceLookup::collectCandidates(const Query& query, const Task& task) {
     const std::int64_t shift = static_cast<std::int64_t>(position) - static_cast<std::int64_t>(at);
     const ReferenceIndex::Postings run =
         ReferenceIndex::fromLength(group, static_cast<std::size_t>(std::max<std::int64_t>(0, n + shift - rest)));
-    keepPossiblyNear(run, near, static_cast<std::size_t>(n + shift + rest), tag, candidates, bitCount);
+    keepPossiblyNear(run, near, static_cast<std::size_t>(n + shift + rest), tag, candidates, filterSteps);
   };
   index->forEachPosition(task.bucket, lowest, at + static_cast<std::size_t>(reach), collectGroup);
 }

@@ -22,8 +22,8 @@
 
 class PieceLookup {
  public:
-  // wideSteps: whether the signature tests may use the processor's own bit
-  // count (postingFilter.h); the answers are the same either way.
+  // wideSteps: whether the signature tests may use the processor's own
+  // steps (postingFilter.h); the answers are the same either way.
   explicit PieceLookup(bool wideSteps);
 
   bool built() const { return index != nullptr; }
@@ -65,7 +65,7 @@ class PieceLookup {
     std::uint64_t postings;
   };
 
-  BitCount bitCount;
+  FilterSteps filterSteps;
   std::unique_ptr<ReferenceIndex> index;
   std::vector<Kept> kept;  // by position in the queries
   std::vector<ReferenceIndex::Piece> keptPieces;

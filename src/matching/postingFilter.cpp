@@ -1,8 +1,22 @@
 #include "postingFilter.h"
 
+#include <cstring>
+
 #include "nameSignature.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define HAVE_PROCESSOR_STEPS 1
+#endif
+
 namespace {
+
+// The names of the few postings kept are read apart from the signatures and
+// lengths every posting's test reads: their lines are asked for at once, so
+// that they arrive together instead of one miss after another.
+inline void fetchNames(const ReferenceIndex::Postings& run) {
+  for (std::size_t i = 0; i < run.count; i += 64 / sizeof *run.names) __builtin_prefetch(run.names + i);
+}
 
 // The loop, written once; each build below inlines it with its own bit count.
 template <typename CountBits>
@@ -19,43 +33,103 @@ inline void keepLoop(const ReferenceIndex::Postings& run, const FilteredName& na
 
 void keepPortable(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest,
                   std::uint64_t tag, std::vector<std::uint64_t>& candidates) {
+  fetchNames(run);
   keepLoop(run, name, longest, tag, candidates,
            [](std::uint64_t x) { return std::uint64_t{signatureDifference(x, 0)}; });
 }
 
-#if defined(__x86_64__)
-#define HAVE_PROCESSOR_BIT_COUNT 1
-__attribute__((target("popcnt"))) void keepProcessor(const ReferenceIndex::Postings& run, const FilteredName& name,
-                                                     std::size_t longest, std::uint64_t tag,
-                                                     std::vector<std::uint64_t>& candidates) {
+#ifdef HAVE_PROCESSOR_STEPS
+__attribute__((target("popcnt"))) void keepBitCount(const ReferenceIndex::Postings& run, const FilteredName& name,
+                                                    std::size_t longest, std::uint64_t tag,
+                                                    std::vector<std::uint64_t>& candidates) {
+  fetchNames(run);
   keepLoop(run, name, longest, tag, candidates,
+           [](std::uint64_t x) { return static_cast<std::uint64_t>(__builtin_popcountll(x)); });
+}
+
+// Four postings a step: each signature difference's bits counted by half
+// bytes from a table and summed per posting, its length gap added, all four
+// compared with the limit at once. The steps end before the first four whose
+// last is longer than longest (the run is ordered by length); the rest go
+// one by one.
+__attribute__((target("avx2,popcnt"))) void keepFourAtOnce(const ReferenceIndex::Postings& run,
+                                                          const FilteredName& name, std::size_t longest,
+                                                          std::uint64_t tag, std::vector<std::uint64_t>& candidates) {
+  fetchNames(run);
+  const __m256i signature = _mm256_set1_epi64x(static_cast<long long>(name.signature));
+  const __m256i length = _mm256_set1_epi64x(static_cast<long long>(name.length));
+  const __m256i tooFar = _mm256_set1_epi64x(2 * name.limit + 1);
+  const __m256i halfByte = _mm256_set1_epi8(0x0F);
+  const __m256i bitsOf = _mm256_setr_epi8(0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4, 0, 1, 1, 2, 1, 2, 2, 3, 1,
+                                          2, 2, 3, 2, 3, 3, 4);
+  std::size_t i = 0;
+  for (; i + 4 <= run.count && run.lengths[i + 3] <= longest; i += 4) {
+    const __m256i x =
+        _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(run.signatures + i)), signature);
+    const __m256i low = _mm256_shuffle_epi8(bitsOf, _mm256_and_si256(x, halfByte));
+    const __m256i high = _mm256_shuffle_epi8(bitsOf, _mm256_and_si256(_mm256_srli_epi16(x, 4), halfByte));
+    const __m256i bits = _mm256_sad_epu8(_mm256_add_epi8(low, high), _mm256_setzero_si256());
+    std::int32_t fourLengths;
+    std::memcpy(&fourLengths, run.lengths + i, sizeof fourLengths);
+    // In 64-bit lanes whose upper halves are 0, which the 32-bit difference
+    // and its absolute value leave 0.
+    const __m256i lengths = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(fourLengths));
+    const __m256i gap = _mm256_abs_epi32(_mm256_sub_epi32(lengths, length));
+    const __m256i kept = _mm256_cmpgt_epi64(tooFar, _mm256_add_epi64(bits, gap));
+    for (unsigned lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(kept))); lanes != 0;
+         lanes &= lanes - 1) {
+      candidates.push_back(tag << 32 | run.names[i + static_cast<std::size_t>(__builtin_ctz(lanes))]);
+    }
+  }
+  const ReferenceIndex::Postings rest{run.names + i, run.lengths + i, run.signatures + i, run.count - i};
+  keepLoop(rest, name, longest, tag, candidates,
            [](std::uint64_t x) { return static_cast<std::uint64_t>(__builtin_popcountll(x)); });
 }
 #endif
 
 }  // namespace
 
-bool processorBitCountAvailable() {
-#ifdef HAVE_PROCESSOR_BIT_COUNT
-  static const bool available = [] {
+bool filterStepsAvailable(FilterSteps steps) {
+#ifdef HAVE_PROCESSOR_STEPS
+  static const bool bitCount = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("popcnt") != 0;
   }();
-  return available;
-#else
+  static const bool fourAtOnce = bitCount && __builtin_cpu_supports("avx2") != 0;
+  switch (steps) {
+    case FilterSteps::PORTABLE:
+      return true;
+    case FilterSteps::BIT_COUNT:
+      return bitCount;
+    case FilterSteps::FOUR_AT_ONCE:
+      return fourAtOnce;
+  }
   return false;
+#else
+  return steps == FilterSteps::PORTABLE;
 #endif
 }
 
+FilterSteps fastestFilterSteps() {
+  for (const FilterSteps steps : {FilterSteps::FOUR_AT_ONCE, FilterSteps::BIT_COUNT}) {
+    if (filterStepsAvailable(steps)) return steps;
+  }
+  return FilterSteps::PORTABLE;
+}
+
 void keepPossiblyNear(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest,
-                      std::uint64_t tag, std::vector<std::uint64_t>& candidates, BitCount bitCount) {
-#ifdef HAVE_PROCESSOR_BIT_COUNT
-  if (bitCount == BitCount::PROCESSOR && processorBitCountAvailable()) {
-    keepProcessor(run, name, longest, tag, candidates);
+                      std::uint64_t tag, std::vector<std::uint64_t>& candidates, FilterSteps steps) {
+#ifdef HAVE_PROCESSOR_STEPS
+  if (steps == FilterSteps::FOUR_AT_ONCE && run.count >= FOUR_AT_ONCE_RUN && filterStepsAvailable(steps)) {
+    keepFourAtOnce(run, name, longest, tag, candidates);
+    return;
+  }
+  if (steps != FilterSteps::PORTABLE && filterStepsAvailable(FilterSteps::BIT_COUNT)) {
+    keepBitCount(run, name, longest, tag, candidates);
     return;
   }
 #else
-  (void)bitCount;
+  (void)steps;
 #endif
   keepPortable(run, name, longest, tag, candidates);
 }

@@ -3,7 +3,8 @@
 // card name (nameSignature.h), appended as candidates. Nearly every posting
 // is ruled out, so the loop's cost is the signature test itself, whose bit
 // count takes a dozen instructions in baseline x86-64 and one where the
-// processor counts bits itself; that build is chosen at run time.
+// processor counts bits itself; where it has AVX2, long runs are tested four
+// postings a step. The steps are chosen at run time.
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -13,13 +14,20 @@
 
 #include "referenceIndex.h"
 
-enum class BitCount {
-  PORTABLE,   // the target's baseline instructions
-  PROCESSOR,  // the processor's own bit count, where it has one (else PORTABLE)
+enum class FilterSteps {
+  PORTABLE,      // the target's baseline instructions, one posting a step
+  BIT_COUNT,     // the processor's own bit count, one posting a step
+  FOUR_AT_ONCE,  // runs of FOUR_AT_ONCE_RUN postings or more four a step, the rest as BIT_COUNT
 };
 
-// Whether BitCount::PROCESSOR runs the processor's own bit count here.
-bool processorBitCountAvailable();
+// Runs shorter than this gain nothing from four postings a step.
+inline constexpr std::size_t FOUR_AT_ONCE_RUN = 16;
+
+// Whether this processor runs steps (PORTABLE everywhere); asked for steps it
+// does not run, the filter takes the fastest below them that it does.
+bool filterStepsAvailable(FilterSteps steps);
+// The fastest steps this processor runs.
+FilterSteps fastestFilterSteps();
 
 // A card name as the filter tests it.
 struct FilteredName {
@@ -32,4 +40,4 @@ struct FilteredName {
 // a run ordered by length, of at most longest bytes that provablyFartherThan
 // does not rule out for name, in run order.
 void keepPossiblyNear(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest,
-                      std::uint64_t tag, std::vector<std::uint64_t>& candidates, BitCount bitCount);
+                      std::uint64_t tag, std::vector<std::uint64_t>& candidates, FilterSteps steps);

@@ -76,6 +76,16 @@ class ReferenceIndex {
     }
   }
 
+  // Asks the processor to fetch a bucket's entry, for a search some steps
+  // ahead; once that has arrived, its first group and postings.
+  void prefetchBucket(std::size_t bucket) const { __builtin_prefetch(buckets.data() + bucket); }
+  void prefetchPostings(std::size_t bucket) const {
+    const Bucket& b = buckets[bucket];
+    __builtin_prefetch(positionStarts.data() + b.firstGroup);
+    __builtin_prefetch(postingLengths.data() + b.firstPosting);
+    __builtin_prefetch(postingSignatures.data() + b.firstPosting);
+  }
+
   // The part of a group ordered by length from its first name of at least
   // shortest bytes on.
   static Postings fromLength(const Postings& group, std::size_t shortest);

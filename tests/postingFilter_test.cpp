@@ -52,7 +52,7 @@ struct PostingRun {
 std::vector<std::uint64_t> kept(const PostingRun& run, const FilteredName& name, std::size_t longest,
                                 std::uint64_t tag, FilterSteps steps) {
   std::vector<std::uint64_t> candidates{7};  // what was there stays
-  keepPossiblyNear(run.postings(), name, longest, tag, candidates, steps);
+  PostingFilter(steps).keep(run.postings(), name, longest, tag, candidates);
   return candidates;
 }
 

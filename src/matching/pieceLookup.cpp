@@ -7,7 +7,7 @@
 #include "postingFilter.h"
 
 PieceLookup::PieceLookup(bool wideSteps)
-    : filterSteps(wideSteps ? fastestFilterSteps() : FilterSteps::PORTABLE) {}
+    : filter(wideSteps ? fastestFilterSteps() : FilterSteps::PORTABLE) {}
 
 void PieceLookup::build(const ReferenceTables& tables) {
   if (!index) {
@@ -107,7 +107,7 @@ void PieceLookup::collectCandidates(const Query& query, const Task& task) {
     const std::int64_t shift = static_cast<std::int64_t>(position) - static_cast<std::int64_t>(at);
     const ReferenceIndex::Postings run =
         ReferenceIndex::fromLength(group, static_cast<std::size_t>(std::max<std::int64_t>(0, n + shift - rest)));
-    keepPossiblyNear(run, near, static_cast<std::size_t>(n + shift + rest), tag, candidates, filterSteps);
+    filter.keep(run, near, static_cast<std::size_t>(n + shift + rest), tag, candidates);
   };
   index->forEachPosition(task.bucket, lowest, at + static_cast<std::size_t>(reach), collectGroup);
 }

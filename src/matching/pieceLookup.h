@@ -65,7 +65,7 @@ class PieceLookup {
     std::uint64_t postings;
   };
 
-  FilterSteps filterSteps;
+  PostingFilter filter;
   std::unique_ptr<ReferenceIndex> index;
   std::vector<Kept> kept;  // by position in the queries
   std::vector<ReferenceIndex::Piece> keptPieces;

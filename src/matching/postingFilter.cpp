@@ -50,12 +50,11 @@ __attribute__((target("popcnt"))) void keepBitCount(const ReferenceIndex::Postin
 // Four postings a step: each signature difference's bits counted by half
 // bytes from a table and summed per posting, its length gap added, all four
 // compared with the limit at once. The steps end before the first four whose
-// last is longer than longest (the run is ordered by length); the rest go
-// one by one.
-__attribute__((target("avx2,popcnt"))) void keepFourAtOnce(const ReferenceIndex::Postings& run,
-                                                          const FilteredName& name, std::size_t longest,
-                                                          std::uint64_t tag, std::vector<std::uint64_t>& candidates) {
-  fetchNames(run);
+// last is longer than longest (the run is ordered by length); returns how
+// many postings they tested.
+__attribute__((target("avx2"))) std::size_t keepFours(const ReferenceIndex::Postings& run, const FilteredName& name,
+                                                     std::size_t longest, std::uint64_t tag,
+                                                     std::vector<std::uint64_t>& candidates) {
   const __m256i signature = _mm256_set1_epi64x(static_cast<long long>(name.signature));
   const __m256i length = _mm256_set1_epi64x(static_cast<long long>(name.length));
   const __m256i tooFar = _mm256_set1_epi64x(2 * name.limit + 1);
@@ -81,6 +80,16 @@ __attribute__((target("avx2,popcnt"))) void keepFourAtOnce(const ReferenceIndex:
       candidates.push_back(tag << 32 | run.names[i + static_cast<std::size_t>(__builtin_ctz(lanes))]);
     }
   }
+  return i;
+}
+
+// Runs of FOUR_AT_ONCE_RUN postings or more four a step, then what is left
+// with the processor's bit count.
+__attribute__((target("avx2,popcnt"))) void keepFourAtOnce(const ReferenceIndex::Postings& run,
+                                                          const FilteredName& name, std::size_t longest,
+                                                          std::uint64_t tag, std::vector<std::uint64_t>& candidates) {
+  fetchNames(run);
+  const std::size_t i = run.count >= FOUR_AT_ONCE_RUN ? keepFours(run, name, longest, tag, candidates) : 0;
   const ReferenceIndex::Postings rest{run.names + i, run.lengths + i, run.signatures + i, run.count - i};
   keepLoop(rest, name, longest, tag, candidates,
            [](std::uint64_t x) { return static_cast<std::uint64_t>(__builtin_popcountll(x)); });
@@ -117,19 +126,11 @@ FilterSteps fastestFilterSteps() {
   return FilterSteps::PORTABLE;
 }
 
-void keepPossiblyNear(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest,
-                      std::uint64_t tag, std::vector<std::uint64_t>& candidates, FilterSteps steps) {
+PostingFilter::PostingFilter(FilterSteps steps) : keepFunction(keepPortable) {
 #ifdef HAVE_PROCESSOR_STEPS
-  if (steps == FilterSteps::FOUR_AT_ONCE && run.count >= FOUR_AT_ONCE_RUN && filterStepsAvailable(steps)) {
-    keepFourAtOnce(run, name, longest, tag, candidates);
-    return;
-  }
-  if (steps != FilterSteps::PORTABLE && filterStepsAvailable(FilterSteps::BIT_COUNT)) {
-    keepBitCount(run, name, longest, tag, candidates);
-    return;
-  }
+  if (steps != FilterSteps::PORTABLE && filterStepsAvailable(FilterSteps::BIT_COUNT)) keepFunction = keepBitCount;
+  if (steps == FilterSteps::FOUR_AT_ONCE && filterStepsAvailable(steps)) keepFunction = keepFourAtOnce;
 #else
   (void)steps;
 #endif
-  keepPortable(run, name, longest, tag, candidates);
 }

@@ -36,8 +36,21 @@ struct FilteredName {
   std::int64_t limit;
 };
 
-// Appends tag << 32 | run.names[i] to candidates for each posting i of run,
-// a run ordered by length, of at most longest bytes that provablyFartherThan
-// does not rule out for name, in run order.
-void keepPossiblyNear(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest,
-                      std::uint64_t tag, std::vector<std::uint64_t>& candidates, FilterSteps steps);
+// The filter in the steps asked for, chosen once.
+class PostingFilter {
+ public:
+  explicit PostingFilter(FilterSteps steps);
+
+  // Appends tag << 32 | run.names[i] to candidates for each posting i of
+  // run, a run ordered by length, of at most longest bytes that
+  // provablyFartherThan does not rule out for name, in run order.
+  void keep(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest, std::uint64_t tag,
+            std::vector<std::uint64_t>& candidates) const {
+    keepFunction(run, name, longest, tag, candidates);
+  }
+
+ private:
+  using KeepFunction = void (*)(const ReferenceIndex::Postings&, const FilteredName&, std::size_t, std::uint64_t,
+                                std::vector<std::uint64_t>&);
+  KeepFunction keepFunction;
+};

@@ -309,23 +309,51 @@ void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LAN
                                           std::array<std::int64_t, LANES>& distances, Steps steps) const {
   static_assert(LANES == 4, "the wide steps take four texts");
   const std::int64_t n = static_cast<std::int64_t>(length);
-  // Texts that the checks of boundedDistance settle, empty ones, and builds
-  // without the wide steps take one text at a time.
-  bool together = steps != Steps::ONE_BY_ONE && wideStepsSupported() && bound >= 0 && n > 0;
-  for (std::string_view text : texts) {
-    const std::int64_t m = static_cast<std::int64_t>(text.size());
-    together = together && m > 0 && bound <= std::max(n, m) && magnitudeOf(n - m) <= bound;
-  }
-  if (!together) {
+  // Builds without the wide steps take one text at a time.
+  if (steps == Steps::ONE_BY_ONE || !wideStepsSupported() || bound < 0 || n == 0) {
     for (std::size_t l = 0; l < LANES; ++l) distances[l] = boundedDistance(texts[l], bound);
     return;
   }
-  if (n <= WORD_BITS) {
-    wideWordDistances(wordMasks.data(), n, texts, bound, distances,
-                      steps == Steps::WIDE_BASELINE ? LaneWidth::BASELINE : LaneWidth::WIDEST);
+  // A text that the checks of boundedDistance settle (an empty one, a length
+  // gap beyond the bound, a bound beyond both lengths) is settled so, and the
+  // group's other texts fill its lane: a walk, which meets names of every
+  // length, would otherwise compute whole groups one text at a time.
+  auto settled = [&](std::string_view text) {
+    const std::int64_t m = static_cast<std::int64_t>(text.size());
+    return m == 0 || bound > std::max(n, m) || magnitudeOf(n - m) > bound;
+  };
+  auto together = [&](const std::array<std::string_view, LANES>& four, std::array<std::int64_t, LANES>& found) {
+    if (n <= WORD_BITS) {
+      wideWordDistances(wordMasks.data(), n, four, bound, found,
+                        steps == Steps::WIDE_BASELINE ? LaneWidth::BASELINE : LaneWidth::WIDEST);
+    } else {
+      fourAtOnceLong(four, bound, found, steps);
+    }
+  };
+  if (!(settled(texts[0]) || settled(texts[1]) || settled(texts[2]) || settled(texts[3]))) {
+    together(texts, distances);
     return;
   }
-  fourAtOnceLong(texts, bound, distances, steps);
+  std::array<std::string_view, LANES> open;
+  std::array<std::size_t, LANES> openLane{};
+  std::size_t opened = 0;
+  for (std::size_t l = 0; l < LANES; ++l) {
+    if (settled(texts[l])) {
+      distances[l] = boundedDistance(texts[l], bound);
+    } else {
+      openLane[opened] = l;
+      open[opened++] = texts[l];
+    }
+  }
+  if (opened == 0) return;
+  if (opened == 1) {
+    distances[openLane[0]] = boundedDistance(open[0], bound);
+    return;
+  }
+  for (std::size_t l = opened; l < LANES; ++l) open[l] = open[opened - 1];
+  std::array<std::int64_t, LANES> found;
+  together(open, found);
+  for (std::size_t o = 0; o < opened; ++o) distances[openLane[o]] = found[o];
 }
 
 // Patterns of more than 64 bytes. A text that the stripping settles is left

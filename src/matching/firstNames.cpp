@@ -4,6 +4,19 @@
 
 #include "nameSignature.h"
 
+namespace {
+
+// Whether a name of length m and signature b is provably more than limit
+// edits from a card name of length n and signature a: its length alone
+// settles most names of a list whose signatures tell little apart (few
+// distinct bytes), which the walk, unlike the lookups, meets at every length.
+bool ruledOut(std::size_t n, std::uint64_t a, std::size_t m, std::uint64_t b, std::int64_t limit) {
+  const std::size_t gap = n > m ? n - m : m - n;
+  return gap > static_cast<std::size_t>(limit) || provablyFartherThan(a, n, b, m, limit);
+}
+
+}  // namespace
+
 FirstNames::FirstNames(const NameList& referenceNames, std::size_t first)
     : names(referenceNames), firstCount(std::min(referenceNames.size(), first)) {
   for (std::size_t id = 0; id < firstCount; ++id) signatures.push_back(nameSignature(names[id]));
@@ -17,7 +30,7 @@ bool FirstNames::settle(std::string_view cardName, std::int64_t limit, Patterns&
   Verifier verifier(patterns, cardName, limit);
   std::uint32_t passing = NO_NAME;
   for (std::size_t id = 0; id < firstCount && passing == NO_NAME; ++id) {
-    if (provablyFartherThan(signature, cardName.size(), signatures[id], names[id].size(), limit)) continue;
+    if (ruledOut(cardName.size(), signature, names[id].size(), signatures[id], limit)) continue;
     passing = verifier.add(static_cast<std::uint32_t>(id), names[id]);
   }
   if (passing == NO_NAME) passing = verifier.flush();
@@ -40,7 +53,7 @@ std::uint32_t FirstNames::walk(std::string_view cardName, std::int64_t limit, Pa
   auto next = [&](std::string_view& text) {
     for (; id < end; ++id) {
       ++tests;
-      if (provablyFartherThan(signature, cardName.size(), signatures[id], names[id].size(), limit)) continue;
+      if (ruledOut(cardName.size(), signature, names[id].size(), signatures[id], limit)) continue;
       ++verified;
       text = names[id];
       return static_cast<std::uint32_t>(id++);

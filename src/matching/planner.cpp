@@ -102,7 +102,9 @@ void WalkPlanner::note(Outcome outcome, const ScanCounts& walked, std::size_t na
     if (walked.tests > firstWalkReach) inVain += work - work * firstWalkReach / walked.tests;
   }
   if (inVain >= inVainLimit) on = false;
-  if (asked < costModel::WALK_TRIAL) return;
-  if (answered * costModel::WALK_ANSWER_SHARE < asked) on = false;
-  asked = answered = 0;
+  // A trial ends the walk as soon as the names left in it could no longer
+  // bring its answers up to the share: the end of the trial would.
+  const std::uint64_t answerable = answered + (costModel::WALK_TRIAL - asked);
+  if (answerable * costModel::WALK_ANSWER_SHARE < costModel::WALK_TRIAL) on = false;
+  if (asked == costModel::WALK_TRIAL) asked = answered = 0;
 }

@@ -15,21 +15,21 @@
 
 namespace {
 
-// The steps this processor runs, each with its name; those it lacks are
-// said so, once.
+// The steps this processor runs, each with its name; each it lacks is said
+// so, once.
 std::vector<std::pair<FilterSteps, const char*>> filterSteps() {
+  static bool told = false;
   std::vector<std::pair<FilterSteps, const char*>> all;
   for (const auto& [steps, name] : {std::pair{FilterSteps::PORTABLE, "portable"},
                                     std::pair{FilterSteps::BIT_COUNT, "the processor's bit count"},
                                     std::pair{FilterSteps::FOUR_AT_ONCE, "four postings at once"}}) {
     if (filterStepsAvailable(steps)) {
       all.emplace_back(steps, name);
-    } else {
-      static bool told = false;
-      if (!told) std::cout << "note: this processor lacks the steps of " << name << ", which are not tested\n";
-      told = true;
+    } else if (!told) {
+      std::cout << "note: this processor lacks the steps of " << name << ", which are not tested\n";
     }
   }
+  told = true;
   return all;
 }
 
@@ -78,22 +78,27 @@ TEST(PostingFilter, KeepsWhatTheSignatureBoundLeavesAtItsEdge) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PostingRun run;
-    run.names.push_back(41);
-    run.lengths.push_back(c.length);
-    run.signatures.push_back(differingIn(signature, c.bits, rng));
-    for (const auto& [steps, stepsName] : filterSteps()) {
-      SCOPED_TRACE(stepsName);
-      const std::vector<std::uint64_t> expected =
-          c.keptByBound ? std::vector<std::uint64_t>{7, std::uint64_t{5} << 32 | 41} : std::vector<std::uint64_t>{7};
-      EXPECT_EQ(expected, kept(run, name, 64, 5, steps));
+    // Alone, and as each of a run long enough to be tested four at a step.
+    for (const std::size_t count : {std::size_t{1}, FOUR_AT_ONCE_RUN}) {
+      PostingRun run;
+      std::vector<std::uint64_t> expected{7};
+      for (std::uint32_t i = 0; i < count; ++i) {
+        run.names.push_back(41 + i);
+        run.lengths.push_back(c.length);
+        run.signatures.push_back(differingIn(signature, c.bits, rng));
+        if (c.keptByBound) expected.push_back(std::uint64_t{5} << 32 | (41 + i));
+      }
+      for (const auto& [steps, stepsName] : filterSteps()) {
+        SCOPED_TRACE(std::string(stepsName) + ", " + std::to_string(count) + " postings");
+        EXPECT_EQ(expected, kept(run, name, 64, 5, steps));
+      }
     }
   }
 }
 
 // The run is ordered by length: its first posting longer than longest ends
 // it, whatever the signatures of the rest, also within a step of four
-// postings (a run of at least FOUR_AT_ONCE_RUN).
+// postings (the run of 20, at least FOUR_AT_ONCE_RUN).
 TEST(PostingFilter, EndsAtTheFirstPostingLongerThanAsked) {
   const FilteredName name{0, 10, 2};
   const struct {
@@ -109,6 +114,13 @@ TEST(PostingFilter, EndsAtTheFirstPostingLongerThanAsked) {
       {{8, 8, 9, 10, 10, 11, 12, 12, 13, 14}, 10, 5},
       {{8, 8, 9, 10, 10, 11, 12, 12, 13, 14}, 9, 3},
       {{8, 8, 9, 10, 10, 11, 12, 12, 13, 14}, 7, 0},
+      // 20 postings: four a step where the processor has them, ending
+      // within a step, at its edge and at the run's end.
+      {{8, 8, 8, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 14, 14}, 14, 20},
+      {{8, 8, 8, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 14, 14}, 12, 16},
+      {{8, 8, 8, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 14, 14}, 11, 13},
+      {{8, 8, 8, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 14, 14}, 10, 10},
+      {{8, 8, 8, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 14, 14}, 7, 0},
   };
   for (const auto& c : cases) {
     PostingRun run;

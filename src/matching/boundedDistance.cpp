@@ -314,11 +314,12 @@ void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LAN
     for (std::size_t l = 0; l < LANES; ++l) distances[l] = boundedDistance(texts[l], bound);
     return;
   }
-  // A text that the checks of boundedDistance settle (an empty one, a length
-  // gap beyond the bound, a bound beyond both lengths) is settled so, and the
-  // group's other texts fill its lane: a walk, which meets names of every
-  // length, would otherwise compute whole groups one text at a time.
-  auto settled = [&](std::string_view text) {
+  // A text the four-text kernels do not take (an empty one, a length gap
+  // beyond the bound, which boundedDistance settles at once, or a bound
+  // beyond both lengths) is computed on its own, and the group's other texts
+  // fill its lane: a walk, which meets names of every length, would
+  // otherwise compute whole groups one text at a time.
+  auto alone = [&](std::string_view text) {
     const std::int64_t m = static_cast<std::int64_t>(text.size());
     return m == 0 || bound > std::max(n, m) || magnitudeOf(n - m) > bound;
   };
@@ -330,7 +331,7 @@ void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LAN
       fourAtOnceLong(four, bound, found, steps);
     }
   };
-  if (!(settled(texts[0]) || settled(texts[1]) || settled(texts[2]) || settled(texts[3]))) {
+  if (!(alone(texts[0]) || alone(texts[1]) || alone(texts[2]) || alone(texts[3]))) {
     together(texts, distances);
     return;
   }
@@ -338,7 +339,7 @@ void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LAN
   std::array<std::size_t, LANES> openLane{};
   std::size_t opened = 0;
   for (std::size_t l = 0; l < LANES; ++l) {
-    if (settled(texts[l])) {
+    if (alone(texts[l])) {
       distances[l] = boundedDistance(texts[l], bound);
     } else {
       openLane[opened] = l;

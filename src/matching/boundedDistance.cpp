@@ -10,6 +10,7 @@
 namespace {
 
 const std::uint64_t ALL_ONES = ~std::uint64_t{0};
+static_assert(LevenshteinPattern::ONE_WORD == static_cast<std::size_t>(WORD_BITS), "a word's pattern is a word's bits");
 const std::uint64_t TOP_BIT = std::uint64_t{1} << (WORD_BITS - 1);
 
 std::int64_t magnitudeOf(std::int64_t x) { return x < 0 ? -x : x; }

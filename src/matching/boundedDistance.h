@@ -27,6 +27,10 @@ std::int64_t boundedLevenshteinDistance(std::string_view a, std::string_view b, 
 // match masks are built when the pattern is assigned, not per text.
 class LevenshteinPattern {
  public:
+  // Patterns of up to this many bytes take one machine word per text byte;
+  // callers price and group their distances by it.
+  static constexpr std::size_t ONE_WORD = 64;
+
   LevenshteinPattern() = default;
   explicit LevenshteinPattern(std::string_view pattern) { assign(pattern); }
   // A temporary string would be gone before the first distance (see assign).

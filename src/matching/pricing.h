@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "boundedDistance.h"
 #include "costModel.h"
 
 namespace pricing {
@@ -19,8 +20,9 @@ namespace pricing {
 // one machine word per text byte up to 64 bytes, a band of 64-row blocks
 // beyond, at most (k + 1) / 32 + 2 blocks wide.
 inline std::uint64_t distanceCost(std::size_t n, std::size_t k) {
-  if (n <= 64) return costModel::DISTANCE_CALL_COST + n;
-  const std::uint64_t blocks = (n + 63) / 64;
+  constexpr std::size_t WORD = LevenshteinPattern::ONE_WORD;
+  if (n <= WORD) return costModel::DISTANCE_CALL_COST + n;
+  const std::uint64_t blocks = (n + WORD - 1) / WORD;
   return costModel::DISTANCE_CALL_COST + n * std::min<std::uint64_t>(blocks, (k + 1) / 32 + 2);
 }
 
@@ -28,7 +30,7 @@ inline std::uint64_t distanceCost(std::size_t n, std::size_t k) {
 // out most names before any distance, and the distances that remain are
 // computed four at a time, whence a quarter.
 inline std::uint64_t scannedPairCost(std::size_t n, std::size_t k) {
-  return n <= 64 ? costModel::SIGNATURE_COST + distanceCost(n, k) / 4 : distanceCost(n, k);
+  return n <= LevenshteinPattern::ONE_WORD ? costModel::SIGNATURE_COST + distanceCost(n, k) / 4 : distanceCost(n, k);
 }
 
 // A scan of the window names in reach of a card name of n bytes, limit k.
@@ -54,7 +56,7 @@ inline std::uint64_t indexBuildEstimate(std::uint64_t bytes) { return bytes * co
 // What a signature that rules a name out spares a scan: a distance, of which
 // a scan pays half where four are computed at once.
 inline std::uint64_t signatureSaving(std::size_t n, std::size_t k, bool fourAtOnce) {
-  return n <= 64 && fourAtOnce ? distanceCost(n, k) / 2 : distanceCost(n, k);
+  return n <= LevenshteinPattern::ONE_WORD && fourAtOnce ? distanceCost(n, k) / 2 : distanceCost(n, k);
 }
 
 // Of the postings of a card name's k + 1 pieces (as the gram tally counts

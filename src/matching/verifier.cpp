@@ -32,7 +32,8 @@ bool withinBySubstitution(std::string_view a, std::string_view b, std::int64_t l
 
 Patterns::Patterns(const NameList& names, std::size_t firstCount, bool wideSteps) : wide(wideSteps) {
   for (std::size_t id = 0; id < std::min(names.size(), firstCount); ++id) {
-    firstNames.emplace_back(names[id].size() <= 64 ? std::string_view(names[id]) : std::string_view());
+    firstNames.emplace_back(names[id].size() <= LevenshteinPattern::ONE_WORD ? std::string_view(names[id])
+                                                                             : std::string_view());
   }
 }
 
@@ -46,7 +47,7 @@ const LevenshteinPattern& Patterns::of(std::string_view name) {
 }
 
 const LevenshteinPattern* Patterns::ofFirstName(std::uint32_t id, std::size_t length) const {
-  return id < firstNames.size() && length <= 64 && length > 0 ? &firstNames[id] : nullptr;
+  return id < firstNames.size() && length <= LevenshteinPattern::ONE_WORD && length > 0 ? &firstNames[id] : nullptr;
 }
 
 Verifier::Verifier(Patterns& shared, std::string_view name, std::int64_t maxDistance)
@@ -57,7 +58,7 @@ Verifier::Verifier(Patterns& shared, std::string_view name, std::int64_t maxDist
       // A group only pays where the wide steps take it, which compute the
       // full band of the limit at once, as the walks ask for up to
       // FULL_BAND_LIMIT.
-      fullGroup((name.size() <= 64 || maxDistance <= FULL_BAND_LIMIT) && shared.wideSteps() &&
+      fullGroup((name.size() <= LevenshteinPattern::ONE_WORD || maxDistance <= FULL_BAND_LIMIT) && shared.wideSteps() &&
                         LevenshteinPattern::wideStepsSupported()
                     ? LevenshteinPattern::LANES
                     : 1) {}

@@ -332,10 +332,6 @@ void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LAN
       fourAtOnceLong(four, bound, found, steps);
     }
   };
-  if (!(alone(texts[0]) || alone(texts[1]) || alone(texts[2]) || alone(texts[3]))) {
-    together(texts, distances);
-    return;
-  }
   std::array<std::string_view, LANES> open;
   std::array<std::size_t, LANES> openLane{};
   std::size_t opened = 0;
@@ -346,6 +342,10 @@ void LevenshteinPattern::boundedDistances(const std::array<std::string_view, LAN
       openLane[opened] = l;
       open[opened++] = texts[l];
     }
+  }
+  if (opened == LANES) {
+    together(texts, distances);
+    return;
   }
   if (opened == 0) return;
   if (opened == 1) {

@@ -114,6 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     routes.push_back(eager);
     routes.back().force = force;
   }
+  // The pieces' positions one group at a time, and with a threshold from
+  // the list, so that spans and groups meet in one lookup.
+  for (const std::size_t perGroup : {std::size_t{0}, names.size() % 5}) {
+    routes.push_back(eager);
+    routes.back().force = Lookup::PIECES;
+    routes.back().spanPostingsPerGroup = perGroup;
+  }
   // The walk from the top from a short reach, so that it grows, gives up and
   // hands over within the few names of a fuzzed list; the reach comes from
   // the list, not from the input, which keeps the seeds' meaning.

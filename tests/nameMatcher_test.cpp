@@ -61,6 +61,12 @@ std::vector<Route> routes() {
     forced.force = lookup;
     all.push_back({what, forced});
   }
+  // The pieces' positions tested a span at a time (the small lists' case)
+  // above, and here one group at a time.
+  MatcherOptions groupByGroup = eager;
+  groupByGroup.force = Lookup::PIECES;
+  groupByGroup.spanPostingsPerGroup = 0;
+  all.push_back({"pieces wherever they fit, group by group", groupByGroup});
   return all;
 }
 

@@ -1,6 +1,7 @@
 // The piece lookup's signature filter: it keeps exactly the postings up to
 // the length asked that provablyFartherThan does not rule out, in order,
-// in every build of its steps that the processor runs.
+// in every build of its steps that the processor runs, and of a run in no
+// order of length, every such posting.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,7 +53,7 @@ struct PostingRun {
 std::vector<std::uint64_t> kept(const PostingRun& run, const FilteredName& name, std::size_t longest,
                                 std::uint64_t tag, FilterSteps steps) {
   std::vector<std::uint64_t> candidates{7};  // what was there stays
-  PostingFilter(steps).keep(run.postings(), name, longest, tag, candidates);
+  PostingFilter(steps).keep(run.postings(), name, longest, tag << 32, candidates);
   return candidates;
 }
 
@@ -164,6 +165,36 @@ TEST(PostingFilter, AgreesWithTheSignatureBoundOnRandomRuns) {
     for (const auto& [steps, stepsName] : filterSteps()) {
       SCOPED_TRACE("round " + std::to_string(round) + ", " + stepsName);
       EXPECT_EQ(expected, kept(run, name, longest, tag, steps));
+    }
+  }
+}
+
+// A span of several positions' groups is in no order of length: every
+// posting is tested, whatever its length and wherever it lies in a step of
+// four.
+TEST(PostingFilter, TestsEveryPostingOfARunInNoOrder) {
+  std::mt19937_64 rng(29);
+  for (int round = 0; round < 300; ++round) {
+    const FilteredName name{rng(), 2 + rng() % 63, static_cast<std::int64_t>(rng() % 17)};
+    PostingRun run;
+    const std::size_t count = rng() % 70;
+    for (std::size_t i = 0; i < count; ++i) {
+      run.names.push_back(static_cast<std::uint32_t>(rng()));
+      run.lengths.push_back(static_cast<std::uint8_t>(1 + rng() % 64));
+      const unsigned bits = static_cast<unsigned>(rng() % (2 * static_cast<std::uint64_t>(name.limit) + 3));
+      run.signatures.push_back(differingIn(name.signature, bits, rng));
+    }
+    std::vector<std::uint32_t> expected{7};
+    for (std::uint32_t i = 0; i < count; ++i) {
+      if (!provablyFartherThan(name.signature, name.length, run.signatures[i], run.lengths[i], name.limit)) {
+        expected.push_back(i);
+      }
+    }
+    for (const auto& [steps, stepsName] : filterSteps()) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", " + stepsName);
+      std::vector<std::uint32_t> offsets{7};  // what was there stays
+      PostingFilter(steps).keepOffsets(run.postings(), name, offsets);
+      EXPECT_EQ(expected, offsets);
     }
   }
 }

@@ -16,7 +16,7 @@ Coordinator::Coordinator(const NameList& referenceNames, float maxShare, const M
       walkPlanner(referenceNames.size(), referenceNames.byteCount(), choices.walkReach,
                   choices.force == Lookup::NONE && !choices.planner.buildAtOnce),
       patterns(referenceNames, costModel::FIRST_NAMES, choices.wideSteps),
-      pieceLookup(choices.wideSteps) {}
+      pieceLookup(choices.wideSteps, choices.spanPostingsPerGroup) {}
 
 std::int64_t Coordinator::firstPassing(std::string_view cardName) {
   return firstPassingEach(std::vector<std::string_view>{cardName})[0];

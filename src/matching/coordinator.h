@@ -53,6 +53,10 @@ struct MatcherOptions {
   // cards, or once its new names hold this many bytes (each at least 1).
   std::size_t chunkCards = costModel::CHUNK_CARDS;
   std::size_t chunkNameBytes = costModel::CHUNK_NAME_BYTES;
+  // Where a piece is looked up at several positions, their postings are
+  // tested all at once while their groups hold this many or fewer on
+  // average, group by group otherwise (pieceLookup.h).
+  std::size_t spanPostingsPerGroup = costModel::SPAN_POSTINGS_PER_GROUP;
 };
 
 // How many card names each lookup has answered so far, and in how many

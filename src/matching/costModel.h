@@ -165,6 +165,11 @@ inline constexpr std::ptrdiff_t PREFETCH_BYTES_AHEAD = 8;
 // lookups ahead, and for its first postings this many.
 inline constexpr std::size_t PREFETCH_BUCKETS_AHEAD = 8;
 inline constexpr std::size_t PREFETCH_POSTINGS_AHEAD = 4;
+// A piece looked up at several positions whose groups hold this many
+// postings or fewer on average has all of them tested at once, lengths and
+// all, and the lengths of the few kept checked after: a short group costs
+// more in its length search and its call to the filter than its postings.
+inline constexpr std::size_t SPAN_POSTINGS_PER_GROUP = 32;
 // Up to a limit of this many edits the walks ask the kernels for the full
 // band of the limit at once, as nearly every name they verify is beyond it;
 // past it a close pair (an edited copy of a long name) costs far less in the

@@ -6,8 +6,8 @@
 #include "countingSort.h"
 #include "postingFilter.h"
 
-PieceLookup::PieceLookup(bool wideSteps)
-    : filter(wideSteps ? fastestFilterSteps() : FilterSteps::PORTABLE) {}
+PieceLookup::PieceLookup(bool wideSteps, std::size_t postingsPerGroup)
+    : filter(wideSteps ? fastestFilterSteps() : FilterSteps::PORTABLE), spanPostingsPerGroup(postingsPerGroup) {}
 
 void PieceLookup::build(const ReferenceTables& tables) {
   if (!index) {
@@ -94,20 +94,43 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
 // The edits before it move it by shift, |shift| <= r; those after it make up
 // the rest of the length gap, within k - r. So the first piece is looked up at
 // its own position only, the last at every position within k.
+//
+// The positions' groups of postings lie one after the other. Where they are
+// short, searching each for its lengths and calling the filter on each
+// costs more than testing the whole span at once with the lengths of every
+// group, then holding the few postings kept to their own group's lengths.
 void PieceLookup::collectCandidates(const Query& query, const Task& task) {
   const std::int64_t n = static_cast<std::int64_t>(query.name.size());
   const std::int64_t limit = query.limit;
   const std::int64_t reach = std::min<std::int64_t>(task.rank, limit);
   const std::size_t at = task.at;
-  const std::uint64_t tag = task.query;
+  const std::uint64_t tag = std::uint64_t{task.query} << 32;
   const std::size_t lowest = at > static_cast<std::size_t>(reach) ? at - static_cast<std::size_t>(reach) : 0;
   const std::int64_t rest = limit - reach;
   const FilteredName near{query.signature, query.name.size(), limit};
-  auto collectGroup = [&](std::size_t position, const ReferenceIndex::Postings& group) {
-    const std::int64_t shift = static_cast<std::int64_t>(position) - static_cast<std::int64_t>(at);
-    const ReferenceIndex::Postings run =
-        ReferenceIndex::fromLength(group, static_cast<std::size_t>(std::max<std::int64_t>(0, n + shift - rest)));
-    filter.keep(run, near, static_cast<std::size_t>(n + shift + rest), tag, candidates);
+  const ReferenceIndex::Span span = index->span(task.bucket, lowest, at + static_cast<std::size_t>(reach));
+  if (span.groupCount() == 0) return;
+  // A group's names are within reach from this length to 2 * rest bytes
+  // longer: the card name's length moved by the group's shift, less rest.
+  auto shortest = [&](const ReferenceIndex::PositionStart* group) {
+    return n + (static_cast<std::int64_t>(group->position) - static_cast<std::int64_t>(at)) - rest;
   };
-  index->forEachPosition(task.bucket, lowest, at + static_cast<std::size_t>(reach), collectGroup);
+  const ReferenceIndex::Postings all = index->postingsOf(span);
+  if (all.count <= spanPostingsPerGroup * span.groupCount()) {
+    keptPostings.clear();
+    filter.keepOffsets(all, near, keptPostings);
+    const ReferenceIndex::PositionStart* group = span.firstGroup;
+    const std::uint32_t first = span.firstGroup->firstPosting;
+    for (const std::uint32_t i : keptPostings) {
+      while (group + 1 != span.endGroup && group[1].firstPosting <= first + i) ++group;
+      const std::int64_t fromShortest = std::int64_t{all.lengths[i]} - shortest(group);
+      if (fromShortest >= 0 && fromShortest <= 2 * rest) candidates.push_back(tag | all.names[i]);
+    }
+    return;
+  }
+  for (const ReferenceIndex::PositionStart* group = span.firstGroup; group != span.endGroup; ++group) {
+    const ReferenceIndex::Postings run = ReferenceIndex::fromLength(
+        index->postingsOf(span, group), static_cast<std::size_t>(std::max<std::int64_t>(0, shortest(group))));
+    filter.keep(run, near, static_cast<std::size_t>(shortest(group) + 2 * rest), tag, candidates);
+  }
 }

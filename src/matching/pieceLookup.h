@@ -23,8 +23,10 @@
 class PieceLookup {
  public:
   // wideSteps: whether the signature tests may use the processor's own
-  // steps (postingFilter.h); the answers are the same either way.
-  explicit PieceLookup(bool wideSteps);
+  // steps (postingFilter.h); spanPostingsPerGroup: up to how many postings
+  // a group on average a piece's positions are tested at once (see
+  // collectCandidates). The answers are the same either way.
+  PieceLookup(bool wideSteps, std::size_t spanPostingsPerGroup);
 
   bool built() const { return index != nullptr; }
   void build(const ReferenceTables& tables);
@@ -66,6 +68,7 @@ class PieceLookup {
   };
 
   PostingFilter filter;
+  std::size_t spanPostingsPerGroup;
   std::unique_ptr<ReferenceIndex> index;
   std::vector<Kept> kept;  // by position in the queries
   std::vector<ReferenceIndex::Piece> keptPieces;
@@ -80,4 +83,6 @@ class PieceLookup {
   std::vector<std::uint64_t> spareCandidates;
   std::vector<std::size_t> sortCounts;
   std::vector<std::uint32_t> candidateIds;
+  // The postings the filter keeps of one group or span.
+  std::vector<std::uint32_t> keptPostings;
 };

@@ -11,6 +11,19 @@
 
 namespace {
 
+// What the filter does with a posting it keeps: appends its name, tagged,
+// to the candidates, or its offset within the run.
+struct ToCandidates {
+  const std::uint32_t* names;
+  std::uint64_t tag;
+  std::vector<std::uint64_t>& candidates;
+  void operator()(std::size_t i) const { candidates.push_back(tag | names[i]); }
+};
+struct ToOffsets {
+  std::vector<std::uint32_t>& offsets;
+  void operator()(std::size_t i) const { offsets.push_back(static_cast<std::uint32_t>(i)); }
+};
+
 // The names of the few postings kept are read apart from the signatures and
 // lengths every posting's test reads: their lines are asked for at once, so
 // that they arrive together instead of one miss after another.
@@ -18,43 +31,51 @@ inline void fetchNames(const ReferenceIndex::Postings& run) {
   for (std::size_t i = 0; i < run.count; i += 64 / sizeof *run.names) __builtin_prefetch(run.names + i);
 }
 
-// The loop, written once; each build below inlines it with its own bit count.
-template <typename CountBits>
-inline void keepLoop(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest,
-                     std::uint64_t tag, std::vector<std::uint64_t>& candidates, CountBits countBits) {
+// The loop from posting first on, written once; each build below inlines it
+// with its own bit count.
+template <typename CountBits, typename Keep>
+inline void keepLoop(const ReferenceIndex::Postings& run, std::size_t first, const FilteredName& name,
+                     std::size_t longest, CountBits countBits, Keep keep) {
   const std::uint64_t edits = static_cast<std::uint64_t>(2 * name.limit);
-  for (std::size_t i = 0; i < run.count && run.lengths[i] <= longest; ++i) {
+  for (std::size_t i = first; i < run.count && run.lengths[i] <= longest; ++i) {
     const std::size_t length = run.lengths[i];
     const std::uint64_t gap = length > name.length ? length - name.length : name.length - length;
     if (countBits(name.signature ^ run.signatures[i]) + gap > edits) continue;
-    candidates.push_back(tag << 32 | run.names[i]);
+    keep(i);
   }
 }
 
-void keepPortable(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest,
-                  std::uint64_t tag, std::vector<std::uint64_t>& candidates) {
-  fetchNames(run);
-  keepLoop(run, name, longest, tag, candidates,
-           [](std::uint64_t x) { return std::uint64_t{signatureDifference(x, 0)}; });
-}
+// Each build of the steps is a struct whose keep tests a run and calls
+// keep(i) for each posting i kept.
+struct Portable {
+  template <typename Keep>
+  static void keep(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest, Keep keep) {
+    fetchNames(run);
+    keepLoop(
+        run, 0, name, longest, [](std::uint64_t x) { return std::uint64_t{signatureDifference(x, 0)}; }, keep);
+  }
+};
 
 #ifdef HAVE_PROCESSOR_STEPS
-__attribute__((target("popcnt"))) void keepBitCount(const ReferenceIndex::Postings& run, const FilteredName& name,
-                                                    std::size_t longest, std::uint64_t tag,
-                                                    std::vector<std::uint64_t>& candidates) {
-  fetchNames(run);
-  keepLoop(run, name, longest, tag, candidates,
-           [](std::uint64_t x) { return static_cast<std::uint64_t>(__builtin_popcountll(x)); });
-}
+struct BitCount {
+  template <typename Keep>
+  __attribute__((target("popcnt"))) static void keep(const ReferenceIndex::Postings& run, const FilteredName& name,
+                                                     std::size_t longest, Keep keep) {
+    fetchNames(run);
+    keepLoop(
+        run, 0, name, longest, [](std::uint64_t x) { return static_cast<std::uint64_t>(__builtin_popcountll(x)); },
+        keep);
+  }
+};
 
 // Four postings a step: each signature difference's bits counted by half
 // bytes from a table and summed per posting, its length gap added, all four
 // compared with the limit at once. The steps end before the first four whose
 // last is longer than longest (the run is ordered by length); returns how
 // many postings they tested.
+template <typename Keep>
 __attribute__((target("avx2"))) std::size_t keepFours(const ReferenceIndex::Postings& run, const FilteredName& name,
-                                                     std::size_t longest, std::uint64_t tag,
-                                                     std::vector<std::uint64_t>& candidates) {
+                                                     std::size_t longest, Keep keep) {
   const __m256i signature = _mm256_set1_epi64x(static_cast<long long>(name.signature));
   const __m256i length = _mm256_set1_epi64x(static_cast<long long>(name.length));
   const __m256i tooFar = _mm256_set1_epi64x(2 * name.limit + 1);
@@ -74,10 +95,10 @@ __attribute__((target("avx2"))) std::size_t keepFours(const ReferenceIndex::Post
     // and its absolute value leave 0.
     const __m256i lengths = _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(fourLengths));
     const __m256i gap = _mm256_abs_epi32(_mm256_sub_epi32(lengths, length));
-    const __m256i kept = _mm256_cmpgt_epi64(tooFar, _mm256_add_epi64(bits, gap));
-    for (unsigned lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(kept))); lanes != 0;
+    const __m256i passing = _mm256_cmpgt_epi64(tooFar, _mm256_add_epi64(bits, gap));
+    for (unsigned lanes = static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(passing))); lanes != 0;
          lanes &= lanes - 1) {
-      candidates.push_back(tag << 32 | run.names[i + static_cast<std::size_t>(__builtin_ctz(lanes))]);
+      keep(i + static_cast<std::size_t>(__builtin_ctz(lanes)));
     }
   }
   return i;
@@ -85,16 +106,29 @@ __attribute__((target("avx2"))) std::size_t keepFours(const ReferenceIndex::Post
 
 // Runs of FOUR_AT_ONCE_RUN postings or more four a step, then what is left
 // with the processor's bit count.
-__attribute__((target("avx2,popcnt"))) void keepFourAtOnce(const ReferenceIndex::Postings& run,
-                                                          const FilteredName& name, std::size_t longest,
-                                                          std::uint64_t tag, std::vector<std::uint64_t>& candidates) {
-  fetchNames(run);
-  const std::size_t i = run.count >= FOUR_AT_ONCE_RUN ? keepFours(run, name, longest, tag, candidates) : 0;
-  const ReferenceIndex::Postings rest{run.names + i, run.lengths + i, run.signatures + i, run.count - i};
-  keepLoop(rest, name, longest, tag, candidates,
-           [](std::uint64_t x) { return static_cast<std::uint64_t>(__builtin_popcountll(x)); });
-}
+struct FourAtOnce {
+  template <typename Keep>
+  __attribute__((target("avx2,popcnt"))) static void keep(const ReferenceIndex::Postings& run,
+                                                          const FilteredName& name, std::size_t longest, Keep keep) {
+    fetchNames(run);
+    const std::size_t i = run.count >= FOUR_AT_ONCE_RUN ? keepFours(run, name, longest, keep) : 0;
+    keepLoop(
+        run, i, name, longest, [](std::uint64_t x) { return static_cast<std::uint64_t>(__builtin_popcountll(x)); },
+        keep);
+  }
+};
 #endif
+
+// A build's entries, one for each way of keeping a posting.
+template <typename Build>
+void candidatesBy(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest,
+                  std::uint64_t tag, std::vector<std::uint64_t>& candidates) {
+  Build::keep(run, name, longest, ToCandidates{run.names, tag, candidates});
+}
+template <typename Build>
+void offsetsBy(const ReferenceIndex::Postings& run, const FilteredName& name, std::vector<std::uint32_t>& offsets) {
+  Build::keep(run, name, PostingFilter::NO_LONGEST, ToOffsets{offsets});
+}
 
 }  // namespace
 
@@ -126,10 +160,17 @@ FilterSteps fastestFilterSteps() {
   return FilterSteps::PORTABLE;
 }
 
-PostingFilter::PostingFilter(FilterSteps steps) : keepFunction(keepPortable) {
+PostingFilter::PostingFilter(FilterSteps steps)
+    : toCandidates(candidatesBy<Portable>), toOffsets(offsetsBy<Portable>) {
 #ifdef HAVE_PROCESSOR_STEPS
-  if (steps != FilterSteps::PORTABLE && filterStepsAvailable(FilterSteps::BIT_COUNT)) keepFunction = keepBitCount;
-  if (steps == FilterSteps::FOUR_AT_ONCE && filterStepsAvailable(steps)) keepFunction = keepFourAtOnce;
+  if (steps != FilterSteps::PORTABLE && filterStepsAvailable(FilterSteps::BIT_COUNT)) {
+    toCandidates = candidatesBy<BitCount>;
+    toOffsets = offsetsBy<BitCount>;
+  }
+  if (steps == FilterSteps::FOUR_AT_ONCE && filterStepsAvailable(steps)) {
+    toCandidates = candidatesBy<FourAtOnce>;
+    toOffsets = offsetsBy<FourAtOnce>;
+  }
 #else
   (void)steps;
 #endif

@@ -41,16 +41,24 @@ class PostingFilter {
  public:
   explicit PostingFilter(FilterSteps steps);
 
-  // Appends tag << 32 | run.names[i] to candidates for each posting i of
-  // run, a run ordered by length, of at most longest bytes that
+  // Appends tag | run.names[i] to candidates for each posting i of run, a
+  // run ordered by length, of at most longest bytes that
   // provablyFartherThan does not rule out for name, in run order.
   void keep(const ReferenceIndex::Postings& run, const FilteredName& name, std::size_t longest, std::uint64_t tag,
             std::vector<std::uint64_t>& candidates) const {
-    keepFunction(run, name, longest, tag, candidates);
+    toCandidates(run, name, longest, tag, candidates);
   }
+  // Appends to offsets each i for which posting i of run, of any length,
+  // is not ruled out so, in run order.
+  void keepOffsets(const ReferenceIndex::Postings& run, const FilteredName& name,
+                   std::vector<std::uint32_t>& offsets) const {
+    toOffsets(run, name, offsets);
+  }
+  // Longer than any name: a run tested to its end.
+  static constexpr std::size_t NO_LONGEST = 255;
 
  private:
-  using KeepFunction = void (*)(const ReferenceIndex::Postings&, const FilteredName&, std::size_t, std::uint64_t,
-                                std::vector<std::uint64_t>&);
-  KeepFunction keepFunction;
+  void (*toCandidates)(const ReferenceIndex::Postings&, const FilteredName&, std::size_t, std::uint64_t,
+                       std::vector<std::uint64_t>&);
+  void (*toOffsets)(const ReferenceIndex::Postings&, const FilteredName&, std::vector<std::uint32_t>&);
 };

@@ -58,23 +58,35 @@ class ReferenceIndex {
     return bucketOf(grams::key(name.data() + piece.position, piece.size));
   }
 
-  // Calls visit(position, postings) for the postings of the bucket whose
-  // gram starts at byte position of their name, for each such position from
-  // lowest to highest that has any, in that order. Each group is ordered by
-  // name length.
-  template <typename Visit>
-  void forEachPosition(std::size_t bucket, std::size_t lowest, std::size_t highest, Visit&& visit) const {
-    const std::uint32_t bucketEnd = buckets[bucket + 1].firstPosting;
+  // Where the postings of one gram position begin within a bucket.
+  struct PositionStart {
+    std::uint32_t position;
+    std::uint32_t firstPosting;
+  };
+  // The groups of a bucket whose gram starts at a byte from lowest to
+  // highest, by position, each ordered by name length. Their postings lie
+  // one group after the other: the span's postings are all of theirs.
+  struct Span {
+    const PositionStart* firstGroup;
+    const PositionStart* endGroup;
+    std::uint32_t endPosting;
+    std::size_t groupCount() const { return static_cast<std::size_t>(endGroup - firstGroup); }
+  };
+  Span span(std::size_t bucket, std::size_t lowest, std::size_t highest) const {
     const PositionStart* group = positionStarts.data() + buckets[bucket].firstGroup;
     const PositionStart* lastGroup = positionStarts.data() + buckets[bucket + 1].firstGroup;
     while (group != lastGroup && group->position < lowest) ++group;
-    for (; group != lastGroup && group->position <= highest; ++group) {
-      const std::uint32_t first = group->firstPosting;
-      const std::uint32_t end = group + 1 != lastGroup ? group[1].firstPosting : bucketEnd;
-      visit(std::size_t{group->position}, Postings{postingNames.data() + first, postingLengths.data() + first,
-                                                   postingSignatures.data() + first, end - first});
-    }
+    const PositionStart* end = group;
+    while (end != lastGroup && end->position <= highest) ++end;
+    const std::uint32_t endPosting = end != lastGroup ? end->firstPosting : buckets[bucket + 1].firstPosting;
+    return Span{group, end, endPosting};
   }
+  // The postings of a span's group, and of the whole span.
+  Postings postingsOf(const Span& span, const PositionStart* group) const {
+    return postingsBetween(group->firstPosting, group + 1 != span.endGroup ? group[1].firstPosting : span.endPosting);
+  }
+  // A span of at least one group.
+  Postings postingsOf(const Span& span) const { return postingsBetween(span.firstGroup->firstPosting, span.endPosting); }
 
   // Asks the processor to fetch a bucket's entry, for a search some steps
   // ahead; once that has arrived, its first group and postings.
@@ -97,13 +109,11 @@ class ReferenceIndex {
     std::uint32_t firstPosting;
     std::uint32_t firstGroup;
   };
-  // Where the postings of one gram position begin within a bucket.
-  struct PositionStart {
-    std::uint32_t position;
-    std::uint32_t firstPosting;
-  };
-
   std::size_t bucketOf(std::uint64_t gramKey) const { return grams::slotOf(gramKey, bucketBits); }
+  Postings postingsBetween(std::uint32_t first, std::uint32_t end) const {
+    return Postings{postingNames.data() + first, postingLengths.data() + first, postingSignatures.data() + first,
+                    end - first};
+  }
 
   int bucketBits;
   std::vector<Bucket> buckets;

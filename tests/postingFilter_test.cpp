@@ -23,7 +23,8 @@ std::vector<std::pair<FilterSteps, const char*>> filterSteps() {
   std::vector<std::pair<FilterSteps, const char*>> all;
   for (const auto& [steps, name] : {std::pair{FilterSteps::PORTABLE, "portable"},
                                     std::pair{FilterSteps::BIT_COUNT, "the processor's bit count"},
-                                    std::pair{FilterSteps::FOUR_AT_ONCE, "four postings at once"}}) {
+                                    std::pair{FilterSteps::FOUR_AT_ONCE, "four postings at once"},
+                                    std::pair{FilterSteps::EIGHT_AT_ONCE, "eight postings at once"}}) {
     if (filterStepsAvailable(steps)) {
       all.emplace_back(steps, name);
     } else if (!told) {
@@ -98,8 +99,8 @@ TEST(PostingFilter, KeepsWhatTheSignatureBoundLeavesAtItsEdge) {
 }
 
 // The run is ordered by length: its first posting longer than longest ends
-// it, whatever the signatures of the rest, also within a step of four
-// postings (the run of 20, at least FOUR_AT_ONCE_RUN).
+// it, whatever the signatures of the rest, also within a step of four or
+// eight postings (the runs of 20, at least FOUR_AT_ONCE_RUN).
 TEST(PostingFilter, EndsAtTheFirstPostingLongerThanAsked) {
   const FilteredName name{0, 10, 2};
   const struct {
@@ -122,6 +123,9 @@ TEST(PostingFilter, EndsAtTheFirstPostingLongerThanAsked) {
       {{8, 8, 8, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 14, 14}, 11, 13},
       {{8, 8, 8, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 14, 14}, 10, 10},
       {{8, 8, 8, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 12, 12, 12, 13, 13, 14, 14}, 7, 0},
+      // The first longer posting the last of a step of four and of eight.
+      {{8, 8, 8, 8, 8, 8, 8, 9, 9, 9, 9, 9, 9, 9, 9, 10, 10, 10, 10, 10}, 8, 7},
+      {{8, 8, 8, 8, 8, 8, 8, 9, 9, 9, 9, 9, 9, 9, 9, 10, 10, 10, 10, 10}, 9, 15},
   };
   for (const auto& c : cases) {
     PostingRun run;

@@ -117,6 +117,50 @@ struct FourAtOnce {
         keep);
   }
 };
+
+// Eight postings a step, where the processor has 512-bit registers and
+// counts the bits of each 64-bit lane itself: the same test as four at once
+// with no table of half bytes, the kept lanes in a mask. The same end as
+// keepFours.
+template <typename Keep>
+__attribute__((target("avx512f,avx512vpopcntdq"))) std::size_t keepEights(const ReferenceIndex::Postings& run,
+                                                                         const FilteredName& name,
+                                                                         std::size_t longest, Keep keep) {
+  const __m512i signature = _mm512_set1_epi64(static_cast<long long>(name.signature));
+  const __m512i length = _mm512_set1_epi64(static_cast<long long>(name.length));
+  const __m512i edits = _mm512_set1_epi64(2 * name.limit);
+  const __mmask8 ALL = 0xFF;
+  std::size_t i = 0;
+  for (; i + 8 <= run.count && run.lengths[i + 7] <= longest; i += 8) {
+    const __m512i bits = _mm512_popcnt_epi64(_mm512_xor_si512(_mm512_loadu_si512(run.signatures + i), signature));
+    // The zero-masked forms under a full mask: the plain forms hand GCC 12's
+    // builtins an undefined vector for the lanes a mask leaves, which it
+    // reports as uninitialized although no lane is left.
+    const __m512i lengths =
+        _mm512_maskz_cvtepu8_epi64(ALL, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(run.lengths + i)));
+    const __m512i gap = _mm512_maskz_abs_epi64(ALL, _mm512_sub_epi64(lengths, length));
+    for (unsigned lanes = _mm512_cmple_epu64_mask(_mm512_add_epi64(bits, gap), edits); lanes != 0;
+         lanes &= lanes - 1) {
+      keep(i + static_cast<std::size_t>(__builtin_ctz(lanes)));
+    }
+  }
+  return i;
+}
+
+// Runs of FOUR_AT_ONCE_RUN postings or more eight a step, then what is left
+// with the processor's bit count.
+struct EightAtOnce {
+  template <typename Keep>
+  __attribute__((target("avx512f,avx512vpopcntdq,popcnt"))) static void keep(const ReferenceIndex::Postings& run,
+                                                                             const FilteredName& name,
+                                                                             std::size_t longest, Keep keep) {
+    fetchNames(run);
+    const std::size_t i = run.count >= FOUR_AT_ONCE_RUN ? keepEights(run, name, longest, keep) : 0;
+    keepLoop(
+        run, i, name, longest, [](std::uint64_t x) { return static_cast<std::uint64_t>(__builtin_popcountll(x)); },
+        keep);
+  }
+};
 #endif
 
 // A build's entries, one for each way of keeping a posting.
@@ -139,6 +183,8 @@ bool filterStepsAvailable(FilterSteps steps) {
     return __builtin_cpu_supports("popcnt") != 0;
   }();
   static const bool fourAtOnce = bitCount && __builtin_cpu_supports("avx2") != 0;
+  static const bool eightAtOnce =
+      bitCount && __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vpopcntdq") != 0;
   switch (steps) {
     case FilterSteps::PORTABLE:
       return true;
@@ -146,6 +192,8 @@ bool filterStepsAvailable(FilterSteps steps) {
       return bitCount;
     case FilterSteps::FOUR_AT_ONCE:
       return fourAtOnce;
+    case FilterSteps::EIGHT_AT_ONCE:
+      return eightAtOnce;
   }
   return false;
 #else
@@ -154,7 +202,7 @@ bool filterStepsAvailable(FilterSteps steps) {
 }
 
 FilterSteps fastestFilterSteps() {
-  for (const FilterSteps steps : {FilterSteps::FOUR_AT_ONCE, FilterSteps::BIT_COUNT}) {
+  for (const FilterSteps steps : {FilterSteps::EIGHT_AT_ONCE, FilterSteps::FOUR_AT_ONCE, FilterSteps::BIT_COUNT}) {
     if (filterStepsAvailable(steps)) return steps;
   }
   return FilterSteps::PORTABLE;
@@ -167,9 +215,14 @@ PostingFilter::PostingFilter(FilterSteps steps)
     toCandidates = candidatesBy<BitCount>;
     toOffsets = offsetsBy<BitCount>;
   }
-  if (steps == FilterSteps::FOUR_AT_ONCE && filterStepsAvailable(steps)) {
+  if ((steps == FilterSteps::FOUR_AT_ONCE || steps == FilterSteps::EIGHT_AT_ONCE) &&
+      filterStepsAvailable(FilterSteps::FOUR_AT_ONCE)) {
     toCandidates = candidatesBy<FourAtOnce>;
     toOffsets = offsetsBy<FourAtOnce>;
+  }
+  if (steps == FilterSteps::EIGHT_AT_ONCE && filterStepsAvailable(steps)) {
+    toCandidates = candidatesBy<EightAtOnce>;
+    toOffsets = offsetsBy<EightAtOnce>;
   }
 #else
   (void)steps;

@@ -4,7 +4,8 @@
 // is ruled out, so the loop's cost is the signature test itself, whose bit
 // count takes a dozen instructions in baseline x86-64 and one where the
 // processor counts bits itself; where it has AVX2, long runs are tested four
-// postings a step. The steps are chosen at run time.
+// postings a step, and eight where it has 512-bit registers that count bits.
+// The steps are chosen at run time.
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -17,10 +18,11 @@
 enum class FilterSteps {
   PORTABLE,      // the target's baseline instructions, one posting a step
   BIT_COUNT,     // the processor's own bit count, one posting a step
-  FOUR_AT_ONCE,  // runs of FOUR_AT_ONCE_RUN postings or more four a step, the rest as BIT_COUNT
+  FOUR_AT_ONCE,   // runs of FOUR_AT_ONCE_RUN postings or more four a step, the rest as BIT_COUNT
+  EIGHT_AT_ONCE,  // the same runs eight a step (512-bit registers with their own bit count)
 };
 
-// Runs shorter than this gain nothing from four postings a step.
+// Runs shorter than this gain nothing from four or eight postings a step.
 inline constexpr std::size_t FOUR_AT_ONCE_RUN = 16;
 
 // Whether this processor runs steps (PORTABLE everywhere); asked for steps it

@@ -42,11 +42,20 @@ inline std::size_t smallestFor(std::size_t nameLength, std::size_t bigramNameLen
 }
 
 // Calls visit(at, size, key) for every gram of name of smallest to 3 bytes,
-// the 2-byte ones first, each size from the front.
+// the 2-byte ones first, each size from the front. Each key is the one
+// before with a byte shifted in and one out, which is what key() gives.
 template <typename Visit>
 void forEach(std::string_view name, std::size_t smallest, Visit&& visit) {
-  for (std::size_t size = smallest; size <= TRIGRAM; ++size) {
-    for (std::size_t at = 0; at + size <= name.size(); ++at) visit(at, size, key(name.data() + at, size));
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
+  for (std::size_t size = smallest; size <= TRIGRAM && size <= name.size(); ++size) {
+    const std::uint64_t sizeTag = std::uint64_t{size} << (8 * size);
+    const std::uint64_t gramBytes = (std::uint64_t{1} << (8 * size)) - 1;
+    std::uint64_t window = 0;
+    for (std::size_t i = 0; i + 1 < size; ++i) window = window << 8 | bytes[i];
+    for (std::size_t at = 0; at + size <= name.size(); ++at) {
+      window = (window << 8 | bytes[at + size - 1]) & gramBytes;
+      visit(at, size, sizeTag | window);
+    }
   }
 }
 

@@ -54,8 +54,9 @@ struct MatcherOptions {
   std::size_t chunkCards = costModel::CHUNK_CARDS;
   std::size_t chunkNameBytes = costModel::CHUNK_NAME_BYTES;
   // Where a piece is looked up at several positions, their postings are
-  // tested all at once while their groups hold this many or fewer on
-  // average, group by group otherwise (pieceLookup.h).
+  // tested all at once while those of lengths out of reach number at most
+  // this many per group, group by group otherwise and always with 0
+  // (pieceLookup.h).
   std::size_t spanPostingsPerGroup = costModel::SPAN_POSTINGS_PER_GROUP;
 };
 

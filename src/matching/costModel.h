@@ -165,11 +165,14 @@ inline constexpr std::ptrdiff_t PREFETCH_BYTES_AHEAD = 8;
 // lookups ahead, and for its first postings this many.
 inline constexpr std::size_t PREFETCH_BUCKETS_AHEAD = 8;
 inline constexpr std::size_t PREFETCH_POSTINGS_AHEAD = 4;
-// A piece looked up at several positions whose groups hold this many
-// postings or fewer on average has all of them tested at once, lengths and
-// all, and the lengths of the few kept checked after: a short group costs
-// more in its length search and its call to the filter than its postings.
-inline constexpr std::size_t SPAN_POSTINGS_PER_GROUP = 32;
+// A piece looked up at several positions has all their groups' postings
+// tested at once, lengths and all, and the lengths of the few kept checked
+// after, while the postings that this tests beyond the lengths in reach
+// number at most this many per group: a short group costs more in its
+// length search and its call to the filter than its postings. Measured
+// between names of a few lengths (30,000 names, cheaper with more) and
+// names of every length from 8 to 40 (dearer with more).
+inline constexpr std::size_t SPAN_POSTINGS_PER_GROUP = 16;
 // Up to a limit of this many edits the walks ask the kernels for the full
 // band of the limit at once, as nearly every name they verify is beyond it;
 // past it a close pair (an edited copy of a long name) costs far less in the

@@ -98,7 +98,8 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
 // The positions' groups of postings lie one after the other. Where they are
 // short, searching each for its lengths and calling the filter on each
 // costs more than testing the whole span at once with the lengths of every
-// group, then holding the few postings kept to their own group's lengths.
+// group, then holding the few postings kept to their own group's lengths;
+// where most of a span's postings are of lengths out of reach, it does not.
 void PieceLookup::collectCandidates(const Query& query, const Task& task) {
   const std::int64_t n = static_cast<std::int64_t>(query.name.size());
   const std::int64_t limit = query.limit;
@@ -116,7 +117,11 @@ void PieceLookup::collectCandidates(const Query& query, const Task& task) {
     return n + (static_cast<std::int64_t>(group->position) - static_cast<std::int64_t>(at)) - rest;
   };
   const ReferenceIndex::Postings all = index->postingsOf(span);
-  if (all.count <= spanPostingsPerGroup * span.groupCount()) {
+  // The share of the span's postings the groups' own lengths would leave
+  // out, taken as that of the whole index.
+  const double beyondLengths = 1 - index->shareOfLengths(n - rest, n + rest);
+  if (spanPostingsPerGroup > 0 &&
+      static_cast<double>(all.count) * beyondLengths <= static_cast<double>(spanPostingsPerGroup * span.groupCount())) {
     keptPostings.clear();
     filter.keepOffsets(all, near, keptPostings);
     const ReferenceIndex::PositionStart* group = span.firstGroup;

@@ -24,8 +24,9 @@ class PieceLookup {
  public:
   // wideSteps: whether the signature tests may use the processor's own
   // steps (postingFilter.h); spanPostingsPerGroup: up to how many postings
-  // a group on average a piece's positions are tested at once (see
-  // collectCandidates). The answers are the same either way.
+  // of lengths out of reach a group a piece's positions are tested at once,
+  // 0 for never (see collectCandidates). The answers are the same either
+  // way.
   PieceLookup(bool wideSteps, std::size_t spanPostingsPerGroup);
 
   bool built() const { return index != nullptr; }

@@ -39,11 +39,13 @@ ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uin
                      [&](std::size_t at, std::size_t, std::uint64_t key) {
                        const std::size_t bucket = bucketOf(key);
                        ++buckets[bucket + 1].firstPosting;
+                       ++postingsUpTo[name.size() + 1];
                        postingSignatures[i++] = std::uint64_t{bucket << 6 | at} << 32 | id;
                      });
     }
   }
   for (std::size_t h = 1; h <= bucketTotal; ++h) buckets[h].firstPosting += buckets[h - 1].firstPosting;
+  for (std::size_t length = 1; length < postingsUpTo.size(); ++length) postingsUpTo[length] += postingsUpTo[length - 1];
   // The postings are placed bucket by bucket in that order, then each
   // bucket is ordered by position with a stable counting sort, so that each
   // group keeps the order of lengths without a sort of all the postings'
@@ -104,6 +106,15 @@ ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uin
       postingSignatures[i] = signatures[id];
     }
   }
+}
+
+double ReferenceIndex::shareOfLengths(std::int64_t shortest, std::int64_t longest) const {
+  const std::int64_t last = static_cast<std::int64_t>(MAX_NAME_LENGTH);
+  const std::uint64_t all = postingsUpTo.back();
+  if (all == 0 || shortest > longest || longest < 0 || shortest > last) return 0;
+  const std::uint64_t within = postingsUpTo[static_cast<std::size_t>(std::min(longest, last)) + 1] -
+                               postingsUpTo[static_cast<std::size_t>(std::max<std::int64_t>(shortest, 0))];
+  return static_cast<double>(within) / static_cast<double>(all);
 }
 
 ReferenceIndex::Postings ReferenceIndex::fromLength(const Postings& group, std::size_t shortest) {

@@ -8,6 +8,7 @@
 // Pure: no I/O, no printing.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -98,6 +99,10 @@ class ReferenceIndex {
     __builtin_prefetch(postingSignatures.data() + b.firstPosting);
   }
 
+  // The share of all postings that belong to names of shortest to longest
+  // bytes.
+  double shareOfLengths(std::int64_t shortest, std::int64_t longest) const;
+
   // The part of a group ordered by length from its first name of at least
   // shortest bytes on.
   static Postings fromLength(const Postings& group, std::size_t shortest);
@@ -121,4 +126,6 @@ class ReferenceIndex {
   std::vector<std::uint32_t> postingNames;
   std::vector<std::uint8_t> postingLengths;
   std::vector<std::uint64_t> postingSignatures;
+  // postingsUpTo[length + 1]: the postings of names of at most length bytes.
+  std::array<std::uint64_t, MAX_NAME_LENGTH + 2> postingsUpTo{};
 };

@@ -175,7 +175,7 @@ TEST(PostingFilter, AgreesWithTheSignatureBoundOnRandomRuns) {
 
 // A span of several positions' groups is in no order of length: every
 // posting is tested, whatever its length and wherever it lies in a step of
-// four.
+// four or eight.
 TEST(PostingFilter, TestsEveryPostingOfARunInNoOrder) {
   std::mt19937_64 rng(29);
   for (int round = 0; round < 300; ++round) {

@@ -82,7 +82,7 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
   return true;
 }
 
-// Adds to candidates, as task.query << 32 | position, every name of the
+// Adds to candidates, as task.query << 32 | name, every name of the
 // task's bucket that holds its piece at a position and of a length within
 // reach of the limit, unless its signature rules it out (postingFilter.h).
 //

@@ -84,6 +84,6 @@ class PieceLookup {
   std::vector<std::uint64_t> spareCandidates;
   std::vector<std::size_t> sortCounts;
   std::vector<std::uint32_t> candidateIds;
-  // The postings the filter keeps of one group or span.
+  // The offsets within a span of the postings the filter keeps of it.
   std::vector<std::uint32_t> keptPostings;
 };

@@ -134,8 +134,9 @@ void PieceLookup::collectCandidates(const Query& query, const Task& task) {
     return;
   }
   for (const ReferenceIndex::PositionStart* group = span.firstGroup; group != span.endGroup; ++group) {
-    const ReferenceIndex::Postings run = ReferenceIndex::fromLength(
-        index->postingsOf(span, group), static_cast<std::size_t>(std::max<std::int64_t>(0, shortest(group))));
-    filter.keep(run, near, static_cast<std::size_t>(shortest(group) + 2 * rest), tag, candidates);
+    const std::int64_t from = shortest(group);
+    const ReferenceIndex::Postings run =
+        ReferenceIndex::fromLength(index->postingsOf(span, group), static_cast<std::size_t>(std::max<std::int64_t>(0, from)));
+    filter.keep(run, near, static_cast<std::size_t>(from + 2 * rest), tag, candidates);
   }
 }

@@ -57,14 +57,20 @@ struct Portable {
 };
 
 #ifdef HAVE_PROCESSOR_STEPS
+// The bit count of the builds below: inlined into each, whose target has
+// the processor count bits, it is the one instruction.
+struct ProcessorBitCount {
+  std::uint64_t operator()(std::uint64_t x) const {
+    return static_cast<std::uint64_t>(__builtin_popcountll(x));
+  }
+};
+
 struct BitCount {
   template <typename Keep>
   __attribute__((target("popcnt"))) static void keep(const ReferenceIndex::Postings& run, const FilteredName& name,
                                                      std::size_t longest, Keep keep) {
     fetchNames(run);
-    keepLoop(
-        run, 0, name, longest, [](std::uint64_t x) { return static_cast<std::uint64_t>(__builtin_popcountll(x)); },
-        keep);
+    keepLoop(run, 0, name, longest, ProcessorBitCount{}, keep);
   }
 };
 
@@ -112,9 +118,7 @@ struct FourAtOnce {
                                                           const FilteredName& name, std::size_t longest, Keep keep) {
     fetchNames(run);
     const std::size_t i = run.count >= FOUR_AT_ONCE_RUN ? keepFours(run, name, longest, keep) : 0;
-    keepLoop(
-        run, i, name, longest, [](std::uint64_t x) { return static_cast<std::uint64_t>(__builtin_popcountll(x)); },
-        keep);
+    keepLoop(run, i, name, longest, ProcessorBitCount{}, keep);
   }
 };
 
@@ -156,9 +160,7 @@ struct EightAtOnce {
                                                                              std::size_t longest, Keep keep) {
     fetchNames(run);
     const std::size_t i = run.count >= FOUR_AT_ONCE_RUN ? keepEights(run, name, longest, keep) : 0;
-    keepLoop(
-        run, i, name, longest, [](std::uint64_t x) { return static_cast<std::uint64_t>(__builtin_popcountll(x)); },
-        keep);
+    keepLoop(run, i, name, longest, ProcessorBitCount{}, keep);
   }
 };
 #endif

@@ -1,11 +1,11 @@
 // The piece lookup's inner loop: of a run of postings (referenceIndex.h), the
 // names whose signature and length leave them possibly within the limit of a
-// card name (nameSignature.h), appended as candidates. Nearly every posting
-// is ruled out, so the loop's cost is the signature test itself, whose bit
-// count takes a dozen instructions in baseline x86-64 and one where the
-// processor counts bits itself; where it has AVX2, long runs are tested four
-// postings a step, and eight where it has 512-bit registers that count bits.
-// The steps are chosen at run time.
+// card name (nameSignature.h), appended as candidates or as their offsets in
+// the run. Nearly every posting is ruled out, so the loop's cost is the
+// signature test itself, whose bit count takes a dozen instructions in
+// baseline x86-64 and one where the processor counts bits itself; where it
+// has AVX2, long runs are tested four postings a step, and eight where it has
+// 512-bit registers that count bits. The steps are chosen at run time.
 // Pure: no I/O, no printing.
 #pragma once
 

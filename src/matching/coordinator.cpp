@@ -173,13 +173,15 @@ Planner::Offer Coordinator::offerOf(const Query& query) const {
 }
 
 // The piece index holds names of up to 64 bytes, and a card name needs k + 1
-// disjoint grams of 3 bytes, or of 2 where names are short enough for them.
+// disjoint grams of 3 bytes, or, where names are short enough for them, one
+// or two of them of 2 bytes at the name's ends.
 bool Coordinator::piecesFit(const Query& query) const {
   const std::size_t n = query.name.size();
   const std::size_t k = static_cast<std::size_t>(query.limit);
   const std::size_t pieceCount = k + 1;
   return k >= 1 && n + k <= ReferenceIndex::MAX_NAME_LENGTH && 2 * pieceCount <= n &&
-         (3 * pieceCount <= n || n + k <= tables->bigramNameLength()) && tables->postingCount() < NO_NAME;
+         (3 * pieceCount <= n || (3 * pieceCount <= n + 2 && n + k <= tables->bigramNameLength())) &&
+         tables->postingCount() < NO_NAME;
 }
 
 bool Coordinator::countsFit(const Query& query) const {

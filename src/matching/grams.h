@@ -34,13 +34,6 @@ inline std::uint64_t countIn(std::size_t nameLength, std::size_t size) {
   return nameLength >= size ? nameLength - size + 1 : 0;
 }
 
-// The smallest gram a reference name of nameLength bytes is indexed by:
-// 2-byte grams serve only card names whose reach is within
-// bigramNameLength bytes.
-inline std::size_t smallestFor(std::size_t nameLength, std::size_t bigramNameLength) {
-  return nameLength <= bigramNameLength ? BIGRAM : TRIGRAM;
-}
-
 // Calls visit(at, size, key) for every gram of name of smallest to 3 bytes,
 // the 2-byte ones first, each size from the front. Each key is the one
 // before with a byte shifted in and one out, which is what key() gives.
@@ -57,6 +50,28 @@ void forEach(std::string_view name, std::size_t smallest, Visit&& visit) {
       visit(at, size, sizeTag | window);
     }
   }
+}
+
+// Calls visit(at, size, key) for each gram a reference name is indexed and
+// tallied by: where the name has at most bigramNameLength bytes, its first and
+// its last 2-byte gram (once for a name of 2 bytes), then every 3-byte gram.
+// A card name short enough to need 2-byte pieces takes them only at its two
+// ends (see PieceChoice::choose), where they meet only these grams of a
+// reference name: its first, or its last.
+template <typename Visit>
+void forEachIndexed(std::string_view name, std::size_t bigramNameLength, Visit&& visit) {
+  if (name.size() >= BIGRAM && name.size() <= bigramNameLength) {
+    visit(0, BIGRAM, key(name.data(), BIGRAM));
+    const std::size_t last = name.size() - BIGRAM;
+    if (last > 0) visit(last, BIGRAM, key(name.data() + last, BIGRAM));
+  }
+  forEach(name, TRIGRAM, visit);
+}
+
+// Number of grams forEachIndexed visits.
+inline std::uint64_t indexedIn(std::size_t nameLength, std::size_t bigramNameLength) {
+  const std::uint64_t ends = nameLength < BIGRAM || nameLength > bigramNameLength ? 0 : nameLength == BIGRAM ? 1 : 2;
+  return ends + countIn(nameLength, TRIGRAM);
 }
 
 }  // namespace grams

@@ -12,11 +12,10 @@ using costModel::TALLY_BITS;
 PieceChoice::PieceChoice(const NameList& names, std::size_t maxBigramNameLength)
     : tally(std::size_t{1} << TALLY_BITS, 0) {
   for (const std::string_view name : names) {
-    grams::forEach(name, grams::smallestFor(name.size(), maxBigramNameLength),
-                   [&](std::size_t, std::size_t, std::uint64_t key) {
-                     std::uint16_t& count = tally[grams::slotOf(key, TALLY_BITS)];
-                     if (count != std::numeric_limits<std::uint16_t>::max()) ++count;
-                   });
+    grams::forEachIndexed(name, maxBigramNameLength, [&](std::size_t, std::size_t, std::uint64_t key) {
+      std::uint16_t& count = tally[grams::slotOf(key, TALLY_BITS)];
+      if (count != std::numeric_limits<std::uint16_t>::max()) ++count;
+    });
   }
 }
 
@@ -51,6 +50,10 @@ std::uint64_t PieceChoice::choose(std::string_view name, std::size_t count, bool
   // bestCost[c][i]: fewest postings of c disjoint grams within name[0, i);
   // choice[c][i]: the size of the gram ending at i in that choice, 0 for none.
   // Only i from c grams' bytes up to what leaves room for the others count.
+  // A 2-byte gram is only the first piece, at byte 0, or the last, ending the
+  // name: the index holds a reference name's 2-byte grams at its start and
+  // its end only, and the first piece is looked up where it is, the last at
+  // its distance from the end (pieceLookup.cpp).
   const std::uint32_t UNREACHABLE = std::numeric_limits<std::uint32_t>::max() / 2;
   const std::size_t width = n + 1;
   bestCost.assign((count + 1) * width, UNREACHABLE);
@@ -67,7 +70,8 @@ std::uint64_t PieceChoice::choose(std::string_view name, std::size_t count, bool
         best = above[i - 3] + cost[1][i - 3];
         bestSize = 3;
       }
-      if (allowBigrams && above[i - 2] + cost[0][i - 2] < best) {
+      const bool atAnEnd = (c == 1 && i == grams::BIGRAM) || (c == count && i == n);
+      if (allowBigrams && atAnEnd && above[i - 2] + cost[0][i - 2] < best) {
         best = above[i - 2] + cost[0][i - 2];
         bestSize = 2;
       }

@@ -18,8 +18,9 @@
 
 class PieceChoice {
  public:
-  // Tallies the 3-byte grams of every name, and the 2-byte grams of those of
-  // at most maxBigramNameLength bytes.
+  // Tallies the grams the piece index holds (grams::forEachIndexed): the
+  // 3-byte grams of every name, and the first and last 2-byte grams of those
+  // of at most maxBigramNameLength bytes.
   PieceChoice(const NameList& names, std::size_t maxBigramNameLength);
 
   // About how many postings the counted 3-byte grams of name hold in all:
@@ -29,10 +30,11 @@ class PieceChoice {
   std::uint64_t countedPostings(std::string_view name, std::size_t counted);
 
   // Chooses count disjoint grams of name, of 3 bytes or, when allowBigrams,
-  // 2 bytes, with about the fewest postings in total, and returns that total
-  // (a gram's tally saturates at 65535); pieces() then holds them, from the
-  // first byte of name to the last. count grams of the smallest size allowed
-  // must fit into name.
+  // 2 bytes at its start or end, with about the fewest postings in total, and
+  // returns that total (a gram's tally saturates at 65535); pieces() then
+  // holds them, from the first byte of name to the last. count grams must fit
+  // into name: 3 * count <= size, or with 2-byte grams at both ends
+  // 3 * count <= size + 2 and 2 * count <= size.
   std::uint64_t choose(std::string_view name, std::size_t count, bool allowBigrams);
   const std::vector<ReferenceIndex::Piece>& pieces() const { return chosenPieces; }
 

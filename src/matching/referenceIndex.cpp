@@ -11,9 +11,7 @@ std::uint64_t ReferenceIndex::postingCount(const NameList& names, std::size_t ma
   std::uint64_t total = 0;
   for (const std::string_view name : names) {
     if (name.size() > MAX_NAME_LENGTH) continue;
-    for (std::size_t size = grams::smallestFor(name.size(), maxBigramNameLength); size <= grams::TRIGRAM; ++size) {
-      total += grams::countIn(name.size(), size);
-    }
+    total += grams::indexedIn(name.size(), maxBigramNameLength);
   }
   return total;
 }
@@ -23,8 +21,8 @@ ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uin
   const std::uint64_t total = postingCount(names, maxBigramNameLength);
   bucketBits = costModel::bucketBitsFor(total / costModel::INDEX_POSTINGS_PER_BUCKET, costModel::INDEX_MOST_BUCKET_BITS);
   const std::size_t bucketTotal = std::size_t{1} << bucketBits;
-  // Every posting, by length of the names, then in file order, then by gram
-  // size and position, is hashed once into (bucket, position, id), kept in
+  // Every posting, by length of the names, then in file order, then in the
+  // order of grams::forEachIndexed, is hashed once into (bucket, position, id), kept in
   // the storage of the signatures until those are gathered.
   static_assert(MAX_NAME_LENGTH - grams::BIGRAM < 64, "a gram position takes 6 bits");
   static_assert(costModel::INDEX_MOST_BUCKET_BITS <= 26, "a bucket and a position take 32 bits");
@@ -35,13 +33,12 @@ ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uin
     for (std::uint32_t id : byLength) {
       const std::string_view name = names[id];
       if (name.size() > MAX_NAME_LENGTH) break;
-      grams::forEach(name, grams::smallestFor(name.size(), maxBigramNameLength),
-                     [&](std::size_t at, std::size_t, std::uint64_t key) {
-                       const std::size_t bucket = bucketOf(key);
-                       ++buckets[bucket + 1].firstPosting;
-                       ++postingsUpTo[name.size() + 1];
-                       postingSignatures[i++] = std::uint64_t{bucket << 6 | at} << 32 | id;
-                     });
+      grams::forEachIndexed(name, maxBigramNameLength, [&](std::size_t at, std::size_t, std::uint64_t key) {
+        const std::size_t bucket = bucketOf(key);
+        ++buckets[bucket + 1].firstPosting;
+        ++postingsUpTo[name.size() + 1];
+        postingSignatures[i++] = std::uint64_t{bucket << 6 | at} << 32 | id;
+      });
     }
   }
   for (std::size_t h = 1; h <= bucketTotal; ++h) buckets[h].firstPosting += buckets[h - 1].firstPosting;

@@ -42,7 +42,8 @@ class ReferenceIndex {
   static constexpr std::size_t MAX_NAME_LENGTH = 64;
 
   // Indexes the 3-byte grams of every name of at most MAX_NAME_LENGTH bytes,
-  // and the 2-byte grams of those of at most maxBigramNameLength bytes.
+  // and the first and last 2-byte grams of those of at most
+  // maxBigramNameLength bytes (grams::forEachIndexed).
   // byLength lists the positions of all names ordered by length, then by
   // position; signatures[i] is the signature of names[i]. Fewer than 2^32
   // names and postings.

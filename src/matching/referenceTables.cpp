@@ -53,13 +53,14 @@ ReferenceTables::ReferenceTables(const NameList& names, float tolerance) : refer
 
   for (const std::string_view name : names) bytes += name.size();
 
-  // Card names too short for k + 1 grams of 3 bytes need 2-byte grams, and
-  // only from names within reach of such card names.
+  // Card names too short for k + 1 grams of 3 bytes need 2-byte grams at one
+  // or both of their ends, and only from names within reach of such card
+  // names; a card name that would need more is not looked up by pieces.
   for (std::size_t length = 1; length <= ReferenceIndex::MAX_NAME_LENGTH; ++length) {
     const std::int64_t limit = largestAcceptedDistance(length, tolerance);
     const std::size_t pieceCount = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)) + 1;
     if (length + pieceCount - 1 > ReferenceIndex::MAX_NAME_LENGTH) break;
-    if (limit >= 1 && 3 * pieceCount > length && 2 * pieceCount <= length) {
+    if (limit >= 1 && 3 * pieceCount > length && 3 * pieceCount <= length + 2 && 2 * pieceCount <= length) {
       bigramLength = std::max(bigramLength, length + pieceCount - 1);
     }
   }

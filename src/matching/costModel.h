@@ -155,10 +155,13 @@ inline constexpr std::size_t FIRST_SCAN_BLOCK = 16;
 // at least a quarter of the names' counts, else count by count: a whole
 // clear writes every count, a count by count one notes each touched count.
 inline constexpr std::uint64_t COUNTS_CLEAR_ALL_SHARE = 4;
-// Where the candidates lie all over memory (a list of more than
-// CACHED_NAME_BYTES), the verifier asks for a candidate's signature and
-// start this many candidates ahead, and for its bytes this many: far enough
-// for the fetch to arrive, near enough to stay in cache.
+// Where the candidates lie all over memory, a list of more than
+// FETCH_AHEAD_NAME_BYTES as held in memory (more than a core's own cache, 1
+// MiB of second level on the benchmark machine, holds), the verifier asks
+// for a candidate's signature and start this many candidates ahead, and for
+// its bytes this many: far enough for the fetch to arrive, near enough to
+// stay in cache.
+inline constexpr std::uint64_t FETCH_AHEAD_NAME_BYTES = 1 << 20;
 inline constexpr std::ptrdiff_t PREFETCH_STARTS_AHEAD = 16;
 inline constexpr std::ptrdiff_t PREFETCH_BYTES_AHEAD = 8;
 // The piece lookups of a batch ask for the entry of a bucket this many

@@ -75,7 +75,9 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
     for (; first != candidates.end() && (*first >> 32) == b; ++first) ids.push_back(static_cast<std::uint32_t>(*first));
     if (!sortWhole) std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    found[batch[b]] = firstVerified(queries[batch[b]], tables, patterns, ids.data(), ids.data() + ids.size());
+    // The filter tested each candidate's signature as the verifier would.
+    found[batch[b]] =
+        firstVerified(queries[batch[b]], tables, patterns, ids.data(), ids.data() + ids.size(), Signatures::TESTED);
   }
   batch.clear();
   batchPostings = 0;

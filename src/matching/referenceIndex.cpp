@@ -127,5 +127,3 @@ ReferenceIndex::Postings ReferenceIndex::fromLength(const Postings& group, std::
   const std::size_t skip = static_cast<std::size_t>(first - group.lengths);
   return Postings{group.names + skip, first, group.signatures + skip, group.count - skip};
 }
-
-

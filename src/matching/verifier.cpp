@@ -98,20 +98,21 @@ std::uint32_t Verifier::flush() {
 }
 
 std::int64_t firstVerified(const Query& query, const ReferenceTables& tables, Patterns& patterns,
-                           const std::uint32_t* first, const std::uint32_t* last) {
+                           const std::uint32_t* first, const std::uint32_t* last, Signatures signatures) {
   Verifier verifier(patterns, query.name, query.limit);
   std::uint32_t passing = NO_NAME;
   // On a list whose names outgrow the cache the candidates lie all over
   // memory, each a cache miss or two: the signature and the name's start are
   // asked for well ahead, its bytes once the start has arrived.
-  const bool fetchAhead = tables.heldBytes() > costModel::CACHED_NAME_BYTES;
+  const bool fetchAhead = tables.heldBytes() > costModel::FETCH_AHEAD_NAME_BYTES;
+  const bool testSignatures = signatures == Signatures::UNTESTED;
   const std::ptrdiff_t STARTS_AHEAD = costModel::PREFETCH_STARTS_AHEAD;
   const std::ptrdiff_t BYTES_AHEAD = costModel::PREFETCH_BYTES_AHEAD;
   for (const std::uint32_t* id = std::lower_bound(first, last, query.tried); id != last && passing == NO_NAME; ++id) {
     if (fetchAhead && last - id > STARTS_AHEAD) tables.prefetchRecord(id[STARTS_AHEAD]);
     if (fetchAhead && last - id > BYTES_AHEAD) tables.prefetchBytes(id[BYTES_AHEAD]);
-    if (provablyFartherThan(query.signature, query.name.size(), tables.signature(*id), tables.names()[*id].size(),
-                            query.limit)) {
+    if (testSignatures && provablyFartherThan(query.signature, query.name.size(), tables.signature(*id),
+                                              tables.names()[*id].size(), query.limit)) {
       continue;
     }
     passing = verifier.add(*id, tables.nameOf(*id));

@@ -98,8 +98,13 @@ std::uint32_t Verifier::firstPassing(Next&& next) {
   return flush();
 }
 
+// Whether candidates come with their signatures tested against the card
+// name's already, as the piece lookup's filter tests them.
+enum class Signatures { UNTESTED, TESTED };
+
 // The first name in file order among the ascending positions [first, last),
 // at or after query.tried, within the query's limit; -1 when none is. Names
-// the signature rules out are not verified.
+// the signature rules out are not verified; their signatures are not tested
+// again where they were.
 std::int64_t firstVerified(const Query& query, const ReferenceTables& tables, Patterns& patterns,
-                           const std::uint32_t* first, const std::uint32_t* last);
+                           const std::uint32_t* first, const std::uint32_t* last, Signatures signatures);

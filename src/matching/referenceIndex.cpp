@@ -6,6 +6,7 @@
 
 #include "costModel.h"
 #include "grams.h"
+#include "populatedPages.h"
 
 std::uint64_t ReferenceIndex::postingCount(const NameList& names, std::size_t maxBigramNameLength) {
   std::uint64_t total = 0;
@@ -27,7 +28,7 @@ ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uin
   static_assert(MAX_NAME_LENGTH - grams::BIGRAM < 64, "a gram position takes 6 bits");
   static_assert(costModel::INDEX_MOST_BUCKET_BITS <= 26, "a bucket and a position take 32 bits");
   buckets.assign(bucketTotal + 1, Bucket{0, 0});
-  postingSignatures.resize(total);
+  resizePopulated(postingSignatures, total);
   {
     std::size_t i = 0;
     for (std::uint32_t id : byLength) {
@@ -49,8 +50,8 @@ ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uin
   // keys, which would take 16 bytes a posting more while the index is built.
   // Until a bucket is sorted, the storage of its lengths holds the position
   // of each of its postings.
-  postingNames.resize(total);
-  postingLengths.resize(total);
+  resizePopulated(postingNames, total);
+  resizePopulated(postingLengths, total);
   std::uint8_t* const positionOf = postingLengths.data();
   {
     std::vector<std::uint32_t> next(bucketTotal);

@@ -121,6 +121,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     routes.back().force = Lookup::PIECES;
     routes.back().spanPostingsPerGroup = perGroup;
   }
+  // The first names asked no more once the index is built: the lookups
+  // then answer from the top of the list.
+  for (const Lookup force : {Lookup::NONE, Lookup::PIECES}) {
+    routes.push_back(eager);
+    routes.back().force = force;
+    routes.back().firstNamesTrial = 0;
+  }
   // The walk from the top from a short reach, so that it grows, gives up and
   // hands over within the few names of a fuzzed list; the reach comes from
   // the list, not from the input, which keeps the seeds' meaning.

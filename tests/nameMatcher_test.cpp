@@ -67,6 +67,14 @@ std::vector<Route> routes() {
   groupByGroup.force = Lookup::PIECES;
   groupByGroup.spanPostingsPerGroup = 0;
   all.push_back({"pieces wherever they fit, group by group", groupByGroup});
+  // The first names asked no more once the index is built, so that the
+  // lookups find the answers among them too.
+  MatcherOptions noFirstNames = eager;
+  noFirstNames.firstNamesTrial = 0;
+  all.push_back({"the lookups from the top once the index is built", noFirstNames});
+  MatcherOptions piecesFromTheTop = noFirstNames;
+  piecesFromTheTop.force = Lookup::PIECES;
+  all.push_back({"pieces wherever they fit, from the top", piecesFromTheTop});
   return all;
 }
 
@@ -239,7 +247,10 @@ void expectPlainAnswers(const std::vector<std::string>& references, const std::v
           });
       EXPECT_EQ(expected, inOrder);
     }
-    if (route.options.planner.buildAtOnce && route.options.force == Lookup::NONE) eager = allAtOnce.taken();
+    if (route.options.planner.buildAtOnce && route.options.force == Lookup::NONE &&
+        route.options.firstNamesTrial == costModel::FIRST_NAMES_TRIAL) {
+      eager = allAtOnce.taken();
+    }
   }
 }
 
@@ -463,6 +474,45 @@ TEST(NameMatcher, TheWalkFromTheTopGrowsWithEarlyAnswersAndEndsWhenTheyMove) {
   EXPECT_FALSE(matcher.walk().walking());
   const LookupsTaken& taken = matcher.taken();
   EXPECT_GE(taken.scans + taken.pieces + taken.counts, late.size() - costModel::WALK_TRIAL);
+}
+
+// Once the index is built, the first names are asked while they answer at
+// least one in FIRST_NAMES_LEAST_SHARE of the card names, and no more once
+// a trial's worth answered fewer; the lookups then find those names too.
+TEST(NameMatcher, TheFirstNamesAreAskedWhileTheyAnswerEnough) {
+  Mutator random(29);
+  std::vector<std::string> references;
+  for (int i = 0; i < 300; ++i) references.push_back(random.text(12 + random.below(9), 26));
+  const std::uint64_t TRIAL = 128;
+  const std::uint64_t ENOUGH = costModel::FIRST_NAMES_LEAST_SHARE / 2;
+  const std::uint64_t TOO_FEW = costModel::FIRST_NAMES_LEAST_SHARE * 2;
+  for (const std::uint64_t every : {ENOUGH, TOO_FEW}) {
+    SCOPED_TRACE("one card name in " + std::to_string(every) + " a first name");
+    std::vector<std::string> cardNames;
+    std::uint64_t ofFirstNames = 0;
+    for (std::uint64_t i = 0; i < 10 * TRIAL; ++i) {
+      const bool first = i % every == 0;
+      ofFirstNames += first;
+      cardNames.push_back(first ? references[random.below(costModel::FIRST_NAMES)]
+                                : references[costModel::FIRST_NAMES + random.below(300 - costModel::FIRST_NAMES)]);
+    }
+    MatcherOptions options;
+    options.wideSteps = wideStepsInTests();
+    options.force = Lookup::PIECES;
+    options.firstNamesTrial = TRIAL;
+    OwnMatcher matcher(references, TOLERANCE, options);
+    const std::vector<std::int64_t> answers =
+        matcher.firstPassingEach(std::vector<std::string_view>(cardNames.begin(), cardNames.end()));
+    for (std::size_t i = 0; i < cardNames.size(); ++i) {
+      ASSERT_EQ(firstPassingPlain(cardNames[i], references, TOLERANCE), answers[i]) << "name " << i;
+    }
+    if (every == ENOUGH) {
+      EXPECT_EQ(ofFirstNames, matcher.taken().firstNames);
+    } else {
+      EXPECT_LT(matcher.taken().firstNames, ofFirstNames / 2);
+      EXPECT_GE(matcher.taken().firstNames, TRIAL / every);
+    }
+  }
 }
 
 // A walk whose reach is the whole list and that finds nothing was walked in

@@ -35,11 +35,16 @@ std::vector<std::int64_t> Coordinator::firstPassingEach(const std::vector<std::s
   pieceLookup.clearChoices();
   for (std::size_t i = 0; i < cardNames.size(); ++i) {
     const std::int64_t limit = largestAcceptedDistance(cardNames[i].size(), tolerance);
-    if (firstNames.settle(cardNames[i], limit, patterns, answers[i])) {
-      ++lookupsTaken.firstNames;
-      continue;
+    std::uint32_t tried = 0;
+    if (asksFirstNames()) {
+      const bool settled = firstNames.settle(cardNames[i], limit, patterns, answers[i]);
+      noteFirstNames(settled);
+      if (settled) {
+        ++lookupsTaken.firstNames;
+        continue;
+      }
+      tried = static_cast<std::uint32_t>(firstNames.count());
     }
-    std::uint32_t tried = static_cast<std::uint32_t>(firstNames.count());
     if (walkFromTop(cardNames[i], limit, answers[i], tried)) {
       ++lookupsTaken.walks;
       continue;
@@ -72,6 +77,27 @@ std::vector<std::int64_t> Coordinator::firstPassingEach(const std::vector<std::s
   answerPieceBatch(queries, found);
   for (std::size_t q = 0; q < queries.size(); ++q) answers[asked[q]] = found[q];
   return answers;
+}
+
+// Whether to ask the first names about the next card name. Until the piece
+// index is built and the walk from the top is over they are always asked;
+// from then on they are on trial: asked while they answer enough of the
+// names asked since, and once a trial's worth did not, no more. The lookups
+// then start from the top of the list.
+bool Coordinator::asksFirstNames() {
+  if (firstNamesPay && firstNamesOnTrial() && firstNamesAsked >= options.firstNamesTrial &&
+      firstNamesAnswered * costModel::FIRST_NAMES_LEAST_SHARE < firstNamesAsked) {
+    firstNamesPay = false;
+  }
+  return firstNamesPay;
+}
+
+bool Coordinator::firstNamesOnTrial() const { return pieceLookup.built() && !walkPlanner.walking(); }
+
+void Coordinator::noteFirstNames(bool answered) {
+  if (!firstNamesOnTrial()) return;
+  ++firstNamesAsked;
+  firstNamesAnswered += answered;
 }
 
 void Coordinator::answerPieceBatch(const std::vector<Query>& queries, std::vector<std::int64_t>& found) {

@@ -58,6 +58,10 @@ struct MatcherOptions {
   // this many per group, group by group otherwise and always with 0
   // (pieceLookup.h).
   std::size_t spanPostingsPerGroup = costModel::SPAN_POSTINGS_PER_GROUP;
+  // Names asked of the first names, once the piece index is built and the
+  // walk is over, after which they are asked no more if they answered
+  // fewer than one in FIRST_NAMES_LEAST_SHARE (costModel.h).
+  std::uint64_t firstNamesTrial = costModel::FIRST_NAMES_TRIAL;
 };
 
 // How many card names each lookup has answered so far, and in how many
@@ -97,6 +101,9 @@ class Coordinator {
   const WalkPlanner& walk() const { return walkPlanner; }
 
  private:
+  bool asksFirstNames();
+  bool firstNamesOnTrial() const;
+  void noteFirstNames(bool answered);
   void answerPieceBatch(const std::vector<Query>& queries, std::vector<std::int64_t>& found);
   bool walkFromTop(std::string_view cardName, std::int64_t limit, std::int64_t& answer, std::uint32_t& tried);
   void buildTables();
@@ -117,6 +124,11 @@ class Coordinator {
   // Whether the verifier computes four distances at once.
   bool fourAtOnce;
   FirstNames firstNames;
+  // The first names' trial (asksFirstNames): names asked and answered since
+  // it began, and whether they are still asked.
+  std::uint64_t firstNamesAsked = 0;
+  std::uint64_t firstNamesAnswered = 0;
+  bool firstNamesPay = true;
   WalkPlanner walkPlanner;
   Patterns patterns;
   // Built for the first card name the first names and the walk leave open.

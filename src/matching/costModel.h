@@ -53,6 +53,15 @@ inline constexpr std::uint64_t PIECE_POSTING_COST = 4;
 // copies and tiny alphabets end there, at the price of at most this many
 // distances for the others.
 inline constexpr std::size_t FIRST_NAMES = 8;
+// Once the piece index is built and the walk from the top is over, the
+// first names are asked only while they answer at least one in
+// FIRST_NAMES_LEAST_SHARE of the card names asked, judged once
+// FIRST_NAMES_TRIAL names have been asked since: the lookups answer from the
+// top of the list too, and the first names' test of a name they do not
+// answer costs about a tenth of a piece lookup (30,000 names: 560
+// instructions against 6,000), for 9 answers in 83,000 names.
+inline constexpr std::uint64_t FIRST_NAMES_TRIAL = 1024;
+inline constexpr std::uint64_t FIRST_NAMES_LEAST_SHARE = 16;
 // The walk from the top (WalkPlanner, planner.h) covers the names up to a
 // reach that starts at WALK_FIRST_REACH and grows WALK_GROWTH-fold whenever
 // a card name it missed passes in the next stretch, which a name it misses

@@ -476,6 +476,27 @@ TEST(NameMatcher, TheWalkFromTheTopGrowsWithEarlyAnswersAndEndsWhenTheyMove) {
   EXPECT_GE(taken.scans + taken.pieces + taken.counts, late.size() - costModel::WALK_TRIAL);
 }
 
+// A card name of up to 3 bytes has a limit of 0: only a copy passes, and the
+// first copy in the list, wherever it lies among names of its length, its
+// later copies and names of other lengths, is the answer.
+TEST(NameMatcher, ACardNameOfLimitZeroTakesItsFirstCopy) {
+  Mutator random(31);
+  std::vector<std::string> references;
+  for (int i = 0; i < 400; ++i) {
+    const std::size_t length = 1 + random.below(i % 4 == 0 ? 12 : 3);
+    references.push_back(random.text(length, 4));
+  }
+  std::vector<std::string> cardNames;
+  for (int i = 0; i < 300; ++i) cardNames.push_back(random.text(1 + random.below(3), 5));
+  // A name of the first names, one past them, and the list's last name.
+  cardNames.push_back(references[0].substr(0, 3));
+  cardNames.push_back(references[costModel::FIRST_NAMES].substr(0, 3));
+  cardNames.push_back(references.back().substr(0, 3));
+  LookupsTaken eager;
+  expectPlainAnswers(references, cardNames, TOLERANCE, eager);
+  EXPECT_GT(eager.copies, 0u);
+}
+
 // Once the index is built, the first names are asked while they answer at
 // least one in FIRST_NAMES_LEAST_SHARE of the card names, and no more once
 // a trial's worth answered fewer; the lookups then find those names too.

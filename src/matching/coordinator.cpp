@@ -61,7 +61,7 @@ std::vector<std::int64_t> Coordinator::firstPassingEach(const std::vector<std::s
       case Lookup::NONE:
         break;
       case Lookup::SCAN:
-        found[q] = scanOrCount(query);
+        found[q] = query.limit == 0 ? firstCopy(query) : scanOrCount(query);
         break;
       case Lookup::COUNTS:
         found[q] = answerByCounts(query);
@@ -263,6 +263,22 @@ std::int64_t Coordinator::scanOrCount(Query& query) {
       scan.firstPassing(query, *tables, patterns, planner->testsEverySignature(offer.nameLength, offer.limit, fourAtOnce));
   planner->noteScan(offer, query.plan, scan.lastCounts());
   return found;
+}
+
+// A card name whose limit is 0 is answered by its first copy in the list,
+// which lies at or after query.tried: the first names and the walk, which
+// stopped there, would have found it.
+std::int64_t Coordinator::firstCopy(const Query& query) {
+  if (!copies) {
+    // The lengths whose limit is 0, up to the longest name of the list.
+    const std::vector<std::size_t>& lengths = tables->distinctLengths();
+    const std::size_t longestName = lengths.empty() ? 0 : lengths.back();
+    std::size_t longest = 0;
+    while (longest < longestName && largestAcceptedDistance(longest + 1, tolerance) == 0) ++longest;
+    copies = std::make_unique<ExactCopies>(names, longest);
+  }
+  ++lookupsTaken.copies;
+  return copies->firstCopy(query.name);
 }
 
 std::int64_t Coordinator::answerByCounts(const Query& query) {

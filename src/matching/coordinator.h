@@ -19,6 +19,7 @@
 
 #include "costModel.h"
 #include "countsLookup.h"
+#include "exactCopies.h"
 #include "firstNames.h"
 #include "lengthScan.h"
 #include "nameList.h"
@@ -71,6 +72,7 @@ struct LookupsTaken {
   std::uint64_t firstNames = 0;
   std::uint64_t walks = 0;
   std::uint64_t scans = 0;
+  std::uint64_t copies = 0;
   std::uint64_t pieces = 0;
   std::uint64_t counts = 0;
   std::uint64_t pieceBatches = 0;
@@ -115,6 +117,7 @@ class Coordinator {
   std::uint64_t choosePieces(const Query& query);
   void buildIndexOrScan(std::vector<Query>& queries);
   std::int64_t scanOrCount(Query& query);
+  std::int64_t firstCopy(const Query& query);
   std::int64_t answerByCounts(const Query& query);
   std::vector<std::int64_t> walkPlainly(const std::vector<std::string_view>& cardNames) const;
 
@@ -138,6 +141,8 @@ class Coordinator {
   // planner first weighs a lookup.
   std::unique_ptr<PieceChoice> tally;
   LengthScan scan;
+  // Built for the first card name whose limit is 0.
+  std::unique_ptr<ExactCopies> copies;
   PieceLookup pieceLookup;
   CountsLookup countsLookup;
   LookupsTaken lookupsTaken;

@@ -153,7 +153,14 @@ std::uint64_t GramCounts::countedPostings(std::string_view cardName, std::int64_
   return chosenPostings();
 }
 
-const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardName, std::int64_t limit) {
+// Nearly all the time of the lookups of long names is in the loop below, and
+// its speed moved with where changes elsewhere put its code: the same
+// instructions took 1.02 to 1.06 of the time on names of 60 and 100 bytes
+// when the function started at another place within a page (an alignment of
+// 64 bytes did not help). At the start of a page it runs as fast wherever
+// the rest lies.
+__attribute__((aligned(4096))) const std::vector<std::uint32_t>& GramCounts::candidates(std::string_view cardName,
+                                                                                         std::int64_t limit) {
   const std::size_t n = cardName.size();
   const std::size_t k = static_cast<std::size_t>(limit);
   const std::int64_t skipped = static_cast<std::int64_t>(chooseGrams(cardName, limit));

@@ -173,8 +173,9 @@ inline constexpr std::uint64_t COUNTS_CLEAR_ALL_SHARE = 4;
 inline constexpr std::uint64_t FETCH_AHEAD_NAME_BYTES = 1 << 20;
 inline constexpr std::ptrdiff_t PREFETCH_STARTS_AHEAD = 16;
 inline constexpr std::ptrdiff_t PREFETCH_BYTES_AHEAD = 8;
-// The piece lookups of a batch ask for the entry of a bucket this many
-// lookups ahead, and for its first postings this many.
+// The piece lookups of a batch ask for the entry of a bucket and the query
+// of its card name this many lookups ahead, and for its first postings
+// this many.
 inline constexpr std::size_t PREFETCH_BUCKETS_AHEAD = 8;
 inline constexpr std::size_t PREFETCH_POSTINGS_AHEAD = 4;
 // A piece looked up at several positions has all their groups' postings

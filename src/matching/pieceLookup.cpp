@@ -42,12 +42,16 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
   radixSortByKey(
       tasks, index->bucketCount(), [](const Task& task) { return std::size_t{task.bucket}; }, spareTasks, sortCounts);
   candidates.clear();
-  // The tasks' buckets lie all over the index: each is asked for some tasks
-  // ahead, so that its postings are on their way by its turn.
+  // The tasks' buckets lie all over the index, and their card names' queries
+  // all over the batch: each is asked for some tasks ahead, so that its
+  // postings are on their way by its turn.
   const std::size_t BUCKET_AHEAD = costModel::PREFETCH_BUCKETS_AHEAD;
   const std::size_t POSTINGS_AHEAD = costModel::PREFETCH_POSTINGS_AHEAD;
   for (std::size_t t = 0; t < tasks.size(); ++t) {
-    if (t + BUCKET_AHEAD < tasks.size()) index->prefetchBucket(tasks[t + BUCKET_AHEAD].bucket);
+    if (t + BUCKET_AHEAD < tasks.size()) {
+      index->prefetchBucket(tasks[t + BUCKET_AHEAD].bucket);
+      __builtin_prefetch(&queries[batch[tasks[t + BUCKET_AHEAD].query]]);
+    }
     if (t + POSTINGS_AHEAD < tasks.size()) index->prefetchPostings(tasks[t + POSTINGS_AHEAD].bucket);
     collectCandidates(queries[batch[tasks[t].query]], tasks[t]);
   }

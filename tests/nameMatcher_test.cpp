@@ -486,10 +486,13 @@ TEST(NameMatcher, ACardNameOfLimitZeroTakesItsFirstCopy) {
     const std::size_t length = 1 + random.below(i % 4 == 0 ? 12 : 3);
     references.push_back(random.text(length, 4));
   }
+  // Longer names first, which take the piece index where the route builds
+  // it, so that the first names' trial is on for the short ones after them.
   std::vector<std::string> cardNames;
+  for (std::size_t i = 0; i < references.size(); i += 4) cardNames.push_back(references[i] + "b");
   for (int i = 0; i < 300; ++i) cardNames.push_back(random.text(1 + random.below(3), 5));
-  // A name of the first names, one past them, and the list's last name.
-  cardNames.push_back(references[0].substr(0, 3));
+  // Each of the first names, one past them, and the list's last name.
+  for (std::size_t i = 0; i < costModel::FIRST_NAMES; ++i) cardNames.push_back(references[i].substr(0, 3));
   cardNames.push_back(references[costModel::FIRST_NAMES].substr(0, 3));
   cardNames.push_back(references.back().substr(0, 3));
   LookupsTaken eager;

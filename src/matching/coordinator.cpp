@@ -85,8 +85,9 @@ std::vector<std::int64_t> Coordinator::firstPassingEach(const std::vector<std::s
 // names asked since, and once a trial's worth did not, no more. The lookups
 // then start from the top of the list.
 bool Coordinator::asksFirstNames() {
+  // A trial of no names ends as it begins, whatever the first names answer.
   if (firstNamesPay && firstNamesOnTrial() && firstNamesAsked >= options.firstNamesTrial &&
-      firstNamesAnswered * costModel::FIRST_NAMES_LEAST_SHARE < firstNamesAsked) {
+      (options.firstNamesTrial == 0 || firstNamesAnswered * costModel::FIRST_NAMES_LEAST_SHARE < firstNamesAsked)) {
     firstNamesPay = false;
   }
   return firstNamesPay;

@@ -61,7 +61,8 @@ struct MatcherOptions {
   std::size_t spanPostingsPerGroup = costModel::SPAN_POSTINGS_PER_GROUP;
   // Names asked of the first names, once the piece index is built and the
   // walk is over, after which they are asked no more if they answered
-  // fewer than one in FIRST_NAMES_LEAST_SHARE (costModel.h).
+  // fewer than one in FIRST_NAMES_LEAST_SHARE (costModel.h); 0 asks them no
+  // more from then on.
   std::uint64_t firstNamesTrial = costModel::FIRST_NAMES_TRIAL;
 };
 

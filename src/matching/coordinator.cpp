@@ -5,6 +5,7 @@
 #include "acceptance.h"
 #include "boundedDistance.h"
 #include "gramCounts.h"
+#include "grams.h"
 #include "referenceIndex.h"
 
 Coordinator::Coordinator(const NameList& referenceNames, float maxShare, const MatcherOptions& choices)
@@ -206,8 +207,8 @@ bool Coordinator::piecesFit(const Query& query) const {
   const std::size_t n = query.name.size();
   const std::size_t k = static_cast<std::size_t>(query.limit);
   const std::size_t pieceCount = k + 1;
-  return k >= 1 && n + k <= ReferenceIndex::MAX_NAME_LENGTH && 2 * pieceCount <= n &&
-         (3 * pieceCount <= n || (3 * pieceCount <= n + 2 && n + k <= tables->bigramNameLength())) &&
+  return k >= 1 && n + k <= ReferenceIndex::MAX_NAME_LENGTH &&
+         (3 * pieceCount <= n || (grams::fitWithEnds(n, pieceCount) && n + k <= tables->bigramNameLength())) &&
          tables->postingCount() < NO_NAME;
 }
 

@@ -68,6 +68,13 @@ void forEachIndexed(std::string_view name, std::size_t bigramNameLength, Visit&&
   forEach(name, TRIGRAM, visit);
 }
 
+// Whether count disjoint pieces fit into a name of length bytes with one or
+// both of its end pieces 2-byte grams, the others of 3 (what
+// PieceChoice::choose can choose when 3-byte ones alone do not fit).
+inline bool fitWithEnds(std::size_t length, std::size_t count) {
+  return 3 * count <= length + 2 && 2 * count <= length;
+}
+
 // Number of grams forEachIndexed visits.
 inline std::uint64_t indexedIn(std::size_t nameLength, std::size_t bigramNameLength) {
   const std::uint64_t ends = nameLength < BIGRAM || nameLength > bigramNameLength ? 0 : nameLength == BIGRAM ? 1 : 2;

@@ -23,8 +23,8 @@ ReferenceIndex::ReferenceIndex(const NameList& names, const std::vector<std::uin
   bucketBits = costModel::bucketBitsFor(total / costModel::INDEX_POSTINGS_PER_BUCKET, costModel::INDEX_MOST_BUCKET_BITS);
   const std::size_t bucketTotal = std::size_t{1} << bucketBits;
   // Every posting, by length of the names, then in file order, then in the
-  // order of grams::forEachIndexed, is hashed once into (bucket, position, id), kept in
-  // the storage of the signatures until those are gathered.
+  // order of grams::forEachIndexed, is hashed once into (bucket, position,
+  // id), kept in the storage of the signatures until those are gathered.
   static_assert(MAX_NAME_LENGTH - grams::BIGRAM < 64, "a gram position takes 6 bits");
   static_assert(costModel::INDEX_MOST_BUCKET_BITS <= 26, "a bucket and a position take 32 bits");
   buckets.assign(bucketTotal + 1, Bucket{0, 0});

@@ -8,6 +8,7 @@
 #include "costModel.h"
 #include "countingSort.h"
 #include "gramCounts.h"
+#include "grams.h"
 #include "referenceIndex.h"
 
 namespace {
@@ -60,7 +61,7 @@ ReferenceTables::ReferenceTables(const NameList& names, float tolerance) : refer
     const std::int64_t limit = largestAcceptedDistance(length, tolerance);
     const std::size_t pieceCount = static_cast<std::size_t>(std::max<std::int64_t>(limit, 0)) + 1;
     if (length + pieceCount - 1 > ReferenceIndex::MAX_NAME_LENGTH) break;
-    if (limit >= 1 && 3 * pieceCount > length && 3 * pieceCount <= length + 2 && 2 * pieceCount <= length) {
+    if (limit >= 1 && 3 * pieceCount > length && grams::fitWithEnds(length, pieceCount)) {
       bigramLength = std::max(bigramLength, length + pieceCount - 1);
     }
   }

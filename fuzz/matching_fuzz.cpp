@@ -109,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   eager.planner.buildAtOnce = true;
   eager.planner.keepWeighing = true;
   eager.piecesBatch = 8;
+  eager.growingBatchIndexBytes = 0;
   std::vector<MatcherOptions> routes{tool, eager};
   for (const Lookup force : {Lookup::SCAN, Lookup::PIECES, Lookup::COUNTS}) {
     routes.push_back(eager);

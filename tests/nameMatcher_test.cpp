@@ -39,9 +39,11 @@ struct Route {
 
 // The routes every matcher test takes. "eager" is the tool's route with the
 // planner's builds not waiting for the scans to pay and batches of a few
-// names, so that small lists take the piece index, the gram counts and batch
-// splits as the tool does on large ones; the walk from the top is left to
-// the tool's route and one of its own.
+// names, which grow over any index and are answered in parts where their
+// candidates are more than a few, so that small lists take the piece index,
+// the gram counts, batch splits, grown batches and their parts as the tool
+// does on large ones; the walk from the top is left to the tool's route and
+// one of its own.
 std::vector<Route> routes() {
   MatcherOptions tool;
   tool.wideSteps = wideStepsInTests();
@@ -49,6 +51,7 @@ std::vector<Route> routes() {
   eager.planner.buildAtOnce = true;
   eager.planner.keepWeighing = true;
   eager.piecesBatch = 64;
+  eager.growingBatchIndexBytes = 0;
   // The walk from the top from just past the first names, so that small
   // lists take its growth and its end.
   MatcherOptions walking = tool;
@@ -325,14 +328,18 @@ TEST(NameMatcher, IndexedListsAgreeWithThePlainWalk) {
     taken.pieces += eager.pieces;
     taken.counts += eager.counts;
     taken.pieceBatches += eager.pieceBatches;
+    taken.splitPieceBatches += eager.splitPieceBatches;
   }
   // The planner's own choice took every lookup, the first names included,
-  // and split the piece lookups into batches.
+  // split the piece lookups into batches and answered some of those in
+  // parts.
   EXPECT_GT(taken.firstNames, 0u);
   EXPECT_GT(taken.scans, 0u);
   EXPECT_GT(taken.pieces, 0u);
   EXPECT_GT(taken.counts, 0u);
   EXPECT_GT(taken.pieceBatches, 1u);
+  EXPECT_GT(taken.splitPieceBatches, 0u);
+  EXPECT_LT(taken.splitPieceBatches, taken.pieceBatches);
 }
 
 // Long names whose lengths straddle where the lookups change: the piece

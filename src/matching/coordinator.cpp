@@ -17,7 +17,7 @@ Coordinator::Coordinator(const NameList& referenceNames, float maxShare, const M
       walkPlanner(referenceNames.size(), referenceNames.byteCount(), choices.walkReach,
                   choices.force == Lookup::NONE && !choices.planner.buildAtOnce),
       patterns(referenceNames, costModel::FIRST_NAMES, choices.wideSteps),
-      pieceLookup(choices.wideSteps, choices.spanPostingsPerGroup) {}
+      pieceLookup(choices.wideSteps, choices.spanPostingsPerGroup, choices.piecesBatch, choices.growingBatchIndexBytes) {}
 
 std::int64_t Coordinator::firstPassing(std::string_view cardName) {
   return firstPassingEach(std::vector<std::string_view>{cardName})[0];
@@ -69,7 +69,7 @@ std::vector<std::int64_t> Coordinator::firstPassingEach(const std::vector<std::s
         break;
       case Lookup::PIECES:
         ++lookupsTaken.pieces;
-        if (pieceLookup.add(static_cast<std::uint32_t>(q), query) >= options.piecesBatch) {
+        if (pieceLookup.add(static_cast<std::uint32_t>(q), query)) {
           answerPieceBatch(queries, found);
         }
         break;
@@ -106,6 +106,7 @@ void Coordinator::answerPieceBatch(const std::vector<Query>& queries, std::vecto
   // No tables, no batch: every name so far was settled by the first names.
   if (!tables) return;
   if (pieceLookup.answerBatch(queries, *tables, patterns, found)) ++lookupsTaken.pieceBatches;
+  lookupsTaken.splitPieceBatches = pieceLookup.splitBatches();
 }
 
 // Positions are kept in 32 bits; a longer list is walked plainly.

@@ -38,8 +38,12 @@ struct MatcherOptions {
   // wide steps, and has the piece lookup count signature bits with the
   // target's baseline instructions (postingFilter.h).
   bool wideSteps = true;
-  // Postings at which a batch of piece lookups ends.
+  // Postings at which a batch of piece lookups ends, and candidates past
+  // which it is answered in parts; where the piece index takes more than
+  // growingBatchIndexBytes, batches grow as the filter keeps few postings
+  // (batchSize.h).
   std::uint64_t piecesBatch = costModel::PIECES_BATCH;
+  std::uint64_t growingBatchIndexBytes = costModel::UNCACHED_INDEX_BYTES;
   // NONE: the planner chooses each lookup. SCAN, PIECES or COUNTS: that
   // lookup serves every name it fits, after the first names, as the
   // planner's choice would; its index is built at once.
@@ -77,6 +81,7 @@ struct LookupsTaken {
   std::uint64_t pieces = 0;
   std::uint64_t counts = 0;
   std::uint64_t pieceBatches = 0;
+  std::uint64_t splitPieceBatches = 0;
 };
 
 // Answers, for card names, the first reference name within the name's limit.

@@ -6,13 +6,17 @@
 #include "countingSort.h"
 #include "postingFilter.h"
 
-PieceLookup::PieceLookup(bool wideSteps, std::size_t postingsPerGroup)
-    : filter(wideSteps ? fastestFilterSteps() : FilterSteps::PORTABLE), spanPostingsPerGroup(postingsPerGroup) {}
+PieceLookup::PieceLookup(bool wideSteps, std::size_t postingsPerGroup, std::uint64_t piecesBatch,
+                         std::uint64_t growingIndexBytes)
+    : filter(wideSteps ? fastestFilterSteps() : FilterSteps::PORTABLE),
+      spanPostingsPerGroup(postingsPerGroup),
+      batchSize(piecesBatch, growingIndexBytes) {}
 
 void PieceLookup::build(const ReferenceTables& tables) {
   if (!index) {
     index = std::make_unique<ReferenceIndex>(tables.names(), tables.byLength(), tables.allSignatures(),
                                              tables.bigramNameLength());
+    batchSize.noteIndex(index->bytes());
   }
 }
 
@@ -22,7 +26,7 @@ void PieceLookup::keep(std::uint32_t q, const std::vector<ReferenceIndex::Piece>
   keptPieces.insert(keptPieces.end(), pieces.begin(), pieces.end());
 }
 
-std::uint64_t PieceLookup::add(std::uint32_t q, const Query& query) {
+bool PieceLookup::add(std::uint32_t q, const Query& query) {
   const Kept& choice = kept[q];
   const std::size_t pieceCount = static_cast<std::size_t>(query.limit) + 1;
   for (std::size_t p = 0; p < pieceCount; ++p) {
@@ -33,7 +37,7 @@ std::uint64_t PieceLookup::add(std::uint32_t q, const Query& query) {
   }
   batch.push_back(q);
   batchPostings += choice.postings;
-  return batchPostings;
+  return batchPostings >= batchSize.postings();
 }
 
 bool PieceLookup::answerBatch(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
@@ -41,51 +45,88 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
   if (batch.empty()) return false;
   radixSortByKey(
       tasks, index->bucketCount(), [](const Task& task) { return std::size_t{task.bucket}; }, spareTasks, sortCounts);
+  const Part whole{0, static_cast<std::uint32_t>(batch.size()), 0, tasks.size()};
+  batchSize.noteBatch(batchPostings, answerPart(queries, tables, patterns, found, whole));
+  tasks.clear();
+  batch.clear();
+  batchPostings = 0;
+  return true;
+}
+
+// Answers a part of the batch; returns its candidates. Where they pass the
+// most a batch may hold before its last task, its first and second halves
+// are answered each on its own, their tasks still in bucket order.
+std::uint64_t PieceLookup::answerPart(const std::vector<Query>& queries, const ReferenceTables& tables,
+                                      Patterns& patterns, std::vector<std::int64_t>& found, const Part& part) {
+  if (!collectPart(queries, part)) {
+    if (part.first == 0 && part.end == batch.size()) ++splits;
+    const std::uint32_t middle = part.first + (part.end - part.first) / 2;
+    const auto firstHalf = [middle](const Task& task) { return task.query < middle; };
+    const auto endOfFirst = std::stable_partition(tasks.begin() + static_cast<std::ptrdiff_t>(part.firstTask),
+                                                  tasks.begin() + static_cast<std::ptrdiff_t>(part.endTask), firstHalf);
+    const std::size_t middleTask = static_cast<std::size_t>(endOfFirst - tasks.begin());
+    return answerPart(queries, tables, patterns, found, Part{part.first, middle, part.firstTask, middleTask}) +
+           answerPart(queries, tables, patterns, found, Part{middle, part.end, middleTask, part.endTask});
+  }
+  verifyPart(queries, tables, patterns, found, part);
+  return candidates.size();
+}
+
+// The candidates of a part, unless they pass the most a batch may hold
+// before its last task and the part has more than one query: false then.
+bool PieceLookup::collectPart(const std::vector<Query>& queries, const Part& part) {
   candidates.clear();
   // The tasks' buckets lie all over the index, and their card names' queries
   // all over the batch: each is asked for some tasks ahead, so that its
   // postings are on their way by its turn.
   const std::size_t BUCKET_AHEAD = costModel::PREFETCH_BUCKETS_AHEAD;
   const std::size_t POSTINGS_AHEAD = costModel::PREFETCH_POSTINGS_AHEAD;
-  for (std::size_t t = 0; t < tasks.size(); ++t) {
-    if (t + BUCKET_AHEAD < tasks.size()) {
+  const bool divisible = part.end - part.first > 1;
+  for (std::size_t t = part.firstTask; t < part.endTask; ++t) {
+    if (t + BUCKET_AHEAD < part.endTask) {
       index->prefetchBucket(tasks[t + BUCKET_AHEAD].bucket);
       __builtin_prefetch(&queries[batch[tasks[t + BUCKET_AHEAD].query]]);
     }
-    if (t + POSTINGS_AHEAD < tasks.size()) index->prefetchPostings(tasks[t + POSTINGS_AHEAD].bucket);
+    if (t + POSTINGS_AHEAD < part.endTask) index->prefetchPostings(tasks[t + POSTINGS_AHEAD].bucket);
     collectCandidates(queries[batch[tasks[t].query]], tasks[t]);
+    if (divisible && candidates.size() > batchSize.mostCandidates() && t + 1 < part.endTask) return false;
   }
-  tasks.clear();
-  // Each card name's candidates are verified in file order. Where they are
-  // many, one radix sort of the batch by card name and position orders them
-  // all; otherwise the batch is sorted by card name and each card name's few
-  // candidates by position.
-  const bool sortWhole = candidates.size() >= costModel::WHOLE_SORT_CANDIDATES * batch.size();
+  return true;
+}
+
+// Each card name's candidates are verified in file order. Where they are
+// many, one radix sort of the part by card name and position orders them
+// all; otherwise the part is sorted by card name and each card name's few
+// candidates by position.
+void PieceLookup::verifyPart(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
+                             std::vector<std::int64_t>& found, const Part& part) {
+  const std::size_t queryCount = part.end - part.first;
+  const std::uint64_t first = part.first;
+  const bool sortWhole = candidates.size() >= costModel::WHOLE_SORT_CANDIDATES * queryCount;
   if (sortWhole) {
     const std::size_t nameCount = tables.size();
     radixSortByKey(
-        candidates, batch.size() * nameCount,
-        [nameCount](std::uint64_t c) { return static_cast<std::size_t>(c >> 32) * nameCount + (c & 0xFFFFFFFF); },
+        candidates, queryCount * nameCount,
+        [nameCount, first](std::uint64_t c) {
+          return static_cast<std::size_t>((c >> 32) - first) * nameCount + (c & 0xFFFFFFFF);
+        },
         spareCandidates, sortCounts);
   } else {
     radixSortByKey(
-        candidates, batch.size(), [](std::uint64_t c) { return static_cast<std::size_t>(c >> 32); },
+        candidates, queryCount, [first](std::uint64_t c) { return static_cast<std::size_t>((c >> 32) - first); },
         spareCandidates, sortCounts);
   }
   std::vector<std::uint32_t>& ids = candidateIds;
-  for (auto first = candidates.begin(); first != candidates.end();) {
-    const std::uint32_t b = static_cast<std::uint32_t>(*first >> 32);
+  for (auto next = candidates.begin(); next != candidates.end();) {
+    const std::uint32_t b = static_cast<std::uint32_t>(*next >> 32);
     ids.clear();
-    for (; first != candidates.end() && (*first >> 32) == b; ++first) ids.push_back(static_cast<std::uint32_t>(*first));
+    for (; next != candidates.end() && (*next >> 32) == b; ++next) ids.push_back(static_cast<std::uint32_t>(*next));
     if (!sortWhole) std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     // The filter tested each candidate's signature as the verifier would.
     found[batch[b]] =
         firstVerified(queries[batch[b]], tables, patterns, ids.data(), ids.data() + ids.size(), Signatures::TESTED);
   }
-  batch.clear();
-  batchPostings = 0;
-  return true;
 }
 
 // Adds to candidates, as task.query << 32 | name, every name of the

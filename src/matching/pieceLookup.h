@@ -5,7 +5,8 @@
 // shrinks from piece to piece (see collectCandidates): the first piece
 // stays where it is, the last may move as far as the limit. Card names are looked
 // up in batches, the pieces of a batch ordered by bucket, so that each bucket
-// is read once for all the names that need it.
+// is read once for all the names that need it; how many postings a batch
+// takes is batchSize.h's to say.
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "batchSize.h"
 #include "postingFilter.h"
 #include "query.h"
 #include "referenceIndex.h"
@@ -25,9 +27,10 @@ class PieceLookup {
   // wideSteps: whether the signature tests may use the processor's own
   // steps (postingFilter.h); spanPostingsPerGroup: up to how many postings
   // of lengths out of reach a group a piece's positions are tested at once,
-  // 0 for never (see collectCandidates). The answers are the same either
-  // way.
-  PieceLookup(bool wideSteps, std::size_t spanPostingsPerGroup);
+  // 0 for never (see collectCandidates); piecesBatch and growingIndexBytes:
+  // the batches' size (batchSize.h). The answers are the same either way.
+  PieceLookup(bool wideSteps, std::size_t spanPostingsPerGroup, std::uint64_t piecesBatch,
+              std::uint64_t growingIndexBytes);
 
   bool built() const { return index != nullptr; }
   void build(const ReferenceTables& tables);
@@ -42,14 +45,17 @@ class PieceLookup {
     keptPieces.clear();
   }
 
-  // Adds queries[q], a query with kept pieces, to the batch; returns the
-  // postings of the batch's pieces so far.
-  std::uint64_t add(std::uint32_t q, const Query& query);
+  // Adds queries[q], a query with kept pieces, to the batch; true once the
+  // postings of the batch's pieces reach the batch's size.
+  bool add(std::uint32_t q, const Query& query);
   // Sets found[q] for each q of the batch to the first name at or after
   // queries[q].tried within its limit (-1 for none), and starts a new batch;
   // false when the batch was empty.
   bool answerBatch(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
                    std::vector<std::int64_t>& found);
+  // Batches whose candidates were too many to answer at once, each answered
+  // in parts instead.
+  std::uint64_t splitBatches() const { return splits; }
 
  private:
   // A piece of a name of a batch to look up: in which bucket, at which byte,
@@ -60,6 +66,17 @@ class PieceLookup {
     std::uint32_t at;
     std::uint32_t rank;
   };
+  // Queries batch[first, end), whose tasks are tasks[firstTask, endTask)
+  // in the order of their buckets.
+  struct Part {
+    std::uint32_t first, end;
+    std::size_t firstTask, endTask;
+  };
+  std::uint64_t answerPart(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
+                           std::vector<std::int64_t>& found, const Part& part);
+  bool collectPart(const std::vector<Query>& queries, const Part& part);
+  void verifyPart(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
+                  std::vector<std::int64_t>& found, const Part& part);
   void collectCandidates(const Query& query, const Task& task);
 
   // The pieces kept for a query: keptPieces from firstPiece on.
@@ -75,6 +92,8 @@ class PieceLookup {
   std::vector<ReferenceIndex::Piece> keptPieces;
   std::vector<std::uint32_t> batch;  // positions in the queries
   std::uint64_t batchPostings = 0;
+  BatchSize batchSize;
+  std::uint64_t splits = 0;
   std::vector<Task> tasks;
   std::vector<std::uint64_t> candidates;
   // Scratch space of answerBatch, kept from batch to batch: sorting a

@@ -53,6 +53,12 @@ class ReferenceIndex {
   // Number of postings such an index holds: what building it costs.
   static std::uint64_t postingCount(const NameList& names, std::size_t maxBigramNameLength);
 
+  // The memory the index takes.
+  std::uint64_t bytes() const {
+    return buckets.size() * sizeof(Bucket) + positionStarts.size() * sizeof(PositionStart) +
+           postingNames.size() * (sizeof(std::uint32_t) + sizeof(std::uint8_t) + sizeof(std::uint64_t));
+  }
+
   // Pieces are looked up by bucket, a number below bucketCount(); pieces of
   // different grams may share one.
   std::size_t bucketCount() const { return buckets.size() - 1; }

@@ -24,7 +24,7 @@ TEST(BatchSize, GrowsOnlyOverALargeIndexAsTheFilterKeepsFewPostings) {
     std::uint64_t expected;
   } cases[] = {
       {"a small index, however few are kept", 999, 1 << 20, 1, least},
-      {"an index of exactly the size that lets batches grow", LARGE, 1 << 20, 1, least},
+      {"an index of exactly the size past which batches grow", LARGE, 1 << 20, 1, least},
       {"no batch yet", LARGE + 1, 0, 0, least},
       {"every posting kept", LARGE + 1, 4096, 4096, least},
       {"as many kept as a batch of least postings is sized for", LARGE + 1, least, wanted, least},
@@ -39,7 +39,7 @@ TEST(BatchSize, GrowsOnlyOverALargeIndexAsTheFilterKeepsFewPostings) {
     size.noteIndex(c.indexBytes);
     if (c.postings > 0) size.noteBatch(c.postings, c.candidates);
     EXPECT_EQ(c.expected, size.postings()) << c.what;
-    EXPECT_EQ(least, size.mostCandidates()) << c.what;
+    EXPECT_EQ(least / 2, size.mostCandidates()) << c.what;
   }
 }
 
@@ -47,6 +47,7 @@ TEST(BatchSize, ABatchOfNoPostingsIsOnePosting) {
   BatchSize size(0, 0);
   size.noteIndex(1);
   EXPECT_EQ(1u, size.postings());
+  EXPECT_EQ(1u, size.mostCandidates());
   size.noteBatch(100, 0);
   EXPECT_EQ(PIECES_BATCH_GROWTH, size.postings());
 }

@@ -8,8 +8,8 @@
 // cache, it grows, up to PIECES_BATCH_GROWTH times, as long as the filter
 // keeps few postings: it is sized for piecesBatch / GROWN_BATCH_SHARE
 // candidates, by the share of postings kept in the batches so far. A batch
-// whose candidates pass piecesBatch all the same is answered in parts
-// (pieceLookup.cpp), so their memory stays bounded whatever the list.
+// whose candidates pass half of piecesBatch all the same is answered in
+// parts (pieceLookup.cpp), so their memory stays bounded whatever the list.
 // Pure: no I/O, no printing.
 #pragma once
 
@@ -43,8 +43,11 @@ class BatchSize {
                          static_cast<double>(candidatesKept);
     return sized >= static_cast<double>(most) ? most : std::max(least, static_cast<std::uint64_t>(sized));
   }
-  // Candidates past which a batch is answered in parts.
-  std::uint64_t mostCandidates() const { return least; }
+  // Candidates past which a batch is answered in parts: half of least, so
+  // that a part's candidates, which pass it by one piece's own before it
+  // stops, and the spare space of their sort stay within least entries
+  // each, unless one piece alone has more.
+  std::uint64_t mostCandidates() const { return std::max<std::uint64_t>(1, least / 2); }
 
  private:
   std::uint64_t least;

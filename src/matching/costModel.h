@@ -129,15 +129,17 @@ inline constexpr std::size_t CHUNK_CARDS = 16384;
 inline constexpr std::size_t CHUNK_NAME_BYTES = 1 << 20;
 // The candidates of the card names looked up together take 16 bytes each: a
 // batch of piece lookups ends when their postings reach this, and one whose
-// candidates pass it all the same is answered in parts, which bounds the
-// memory whatever the number of cards (32 MB; batchSize.h).
+// candidates pass half of it all the same is answered in parts, which bounds
+// the memory whatever the number of cards (32 MB, unless one piece alone
+// has more candidates; batchSize.h).
 inline constexpr std::uint64_t PIECES_BATCH = 1 << 21;
 // Where the piece index holds more than UNCACHED_INDEX_BYTES (the third level
 // cache of the benchmark machine, 32 MiB shared by its cores), a batch grows
 // up to PIECES_BATCH_GROWTH times PIECES_BATCH postings, sized for a
-// GROWN_BATCH_SHARE-th of PIECES_BATCH candidates: on dictionary 0.93 of
-// the CPU, on names-1m 0.96; on lists whose index fits in cache the larger
-// sorts cost more than the sweep saves (acgt 1.14; bench/README.md).
+// GROWN_BATCH_SHARE-th of PIECES_BATCH candidates: dictionary 0.94 of the
+// CPU, names-1m 0.94. Grown over indexes that fit in cache, the larger sorts
+// cost more than the sweep saves (acgt 1.14; bench/README.md, "Batches that
+// grow over a large index").
 inline constexpr std::uint64_t UNCACHED_INDEX_BYTES = std::uint64_t{32} << 20;
 inline constexpr std::uint64_t PIECES_BATCH_GROWTH = 16;
 inline constexpr std::uint64_t GROWN_BATCH_SHARE = 4;

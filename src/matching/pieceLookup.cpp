@@ -53,28 +53,52 @@ bool PieceLookup::answerBatch(const std::vector<Query>& queries, const Reference
   return true;
 }
 
-// Answers a part of the batch; returns its candidates. Where they pass the
-// most a batch may hold before its last task, its first and second halves
-// are answered each on its own, their tasks still in bucket order.
+// Answers a part of the batch; returns its candidates.
 std::uint64_t PieceLookup::answerPart(const std::vector<Query>& queries, const ReferenceTables& tables,
                                       Patterns& patterns, std::vector<std::int64_t>& found, const Part& part) {
-  if (!collectPart(queries, part)) {
-    if (part.first == 0 && part.end == batch.size()) ++splits;
-    const std::uint32_t middle = part.first + (part.end - part.first) / 2;
-    const auto firstHalf = [middle](const Task& task) { return task.query < middle; };
-    const auto endOfFirst = std::stable_partition(tasks.begin() + static_cast<std::ptrdiff_t>(part.firstTask),
-                                                  tasks.begin() + static_cast<std::ptrdiff_t>(part.endTask), firstHalf);
-    const std::size_t middleTask = static_cast<std::size_t>(endOfFirst - tasks.begin());
-    return answerPart(queries, tables, patterns, found, Part{part.first, middle, part.firstTask, middleTask}) +
-           answerPart(queries, tables, patterns, found, Part{middle, part.end, middleTask, part.endTask});
-  }
+  const std::size_t collected = collectPart(queries, part);
+  if (collected < part.endTask - part.firstTask) return answerInParts(queries, tables, patterns, found, part, collected);
   verifyPart(queries, tables, patterns, found, part);
   return candidates.size();
 }
 
-// The candidates of a part, unless they pass the most a batch may hold
-// before its last task and the part has more than one query: false then.
-bool PieceLookup::collectPart(const std::vector<Query>& queries, const Part& part) {
+// Answers a part whose candidates passed the most a part may hold after
+// `collected` of its tasks in smaller parts, by equal ranges of its queries: as
+// many as that rate says it takes for each to hold half the most, their
+// tasks still in bucket order. Returns their candidates.
+std::uint64_t PieceLookup::answerInParts(const std::vector<Query>& queries, const ReferenceTables& tables,
+                                         Patterns& patterns, std::vector<std::int64_t>& found, const Part& part,
+                                         std::size_t collected) {
+  if (part.first == 0 && part.end == batch.size()) ++splits;
+  const std::size_t queryCount = part.end - part.first;
+  const std::size_t taskCount = part.endTask - part.firstTask;
+  const std::size_t wanted = std::clamp<std::size_t>((2 * taskCount + collected - 1) / collected, 2, queryCount);
+  const std::size_t perPart = (queryCount + wanted - 1) / wanted;
+  const std::size_t partCount = (queryCount + perPart - 1) / perPart;
+  const auto partOf = [&](const Task& task) { return (task.query - part.first) / perPart; };
+  // A stable counting sort of the part's tasks by the part of their query.
+  std::vector<std::size_t> starts(partCount + 1, 0);
+  for (std::size_t t = part.firstTask; t < part.endTask; ++t) ++starts[partOf(tasks[t]) + 1];
+  for (std::size_t p = 1; p <= partCount; ++p) starts[p] += starts[p - 1];
+  std::vector<Task> sorted(taskCount);
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  for (std::size_t t = part.firstTask; t < part.endTask; ++t) sorted[next[partOf(tasks[t])]++] = tasks[t];
+  std::copy(sorted.begin(), sorted.end(), tasks.begin() + static_cast<std::ptrdiff_t>(part.firstTask));
+  const auto firstQueryOf = [&](std::size_t p) {
+    return part.first + static_cast<std::uint32_t>(std::min(p * perPart, queryCount));
+  };
+  std::uint64_t collectedCandidates = 0;
+  for (std::size_t p = 0; p < partCount; ++p) {
+    const Part smaller{firstQueryOf(p), firstQueryOf(p + 1), part.firstTask + starts[p], part.firstTask + starts[p + 1]};
+    collectedCandidates += answerPart(queries, tables, patterns, found, smaller);
+  }
+  return collectedCandidates;
+}
+
+// Collects the candidates of a part's tasks; returns how many tasks it
+// collected: all of them, unless their candidates pass the most a part may
+// hold before its last task and the part has more than one query.
+std::size_t PieceLookup::collectPart(const std::vector<Query>& queries, const Part& part) {
   candidates.clear();
   // The tasks' buckets lie all over the index, and their card names' queries
   // all over the batch: each is asked for some tasks ahead, so that its
@@ -89,9 +113,11 @@ bool PieceLookup::collectPart(const std::vector<Query>& queries, const Part& par
     }
     if (t + POSTINGS_AHEAD < part.endTask) index->prefetchPostings(tasks[t + POSTINGS_AHEAD].bucket);
     collectCandidates(queries[batch[tasks[t].query]], tasks[t]);
-    if (divisible && candidates.size() > batchSize.mostCandidates() && t + 1 < part.endTask) return false;
+    if (divisible && candidates.size() > batchSize.mostCandidates() && t + 1 < part.endTask) {
+      return t + 1 - part.firstTask;
+    }
   }
-  return true;
+  return part.endTask - part.firstTask;
 }
 
 // Each card name's candidates are verified in file order. Where they are

@@ -54,7 +54,7 @@ class PieceLookup {
   bool answerBatch(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
                    std::vector<std::int64_t>& found);
   // Batches whose candidates were too many to answer at once, each answered
-  // in parts instead.
+  // in parts instead (answerInParts).
   std::uint64_t splitBatches() const { return splits; }
 
  private:
@@ -74,7 +74,9 @@ class PieceLookup {
   };
   std::uint64_t answerPart(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
                            std::vector<std::int64_t>& found, const Part& part);
-  bool collectPart(const std::vector<Query>& queries, const Part& part);
+  std::uint64_t answerInParts(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
+                              std::vector<std::int64_t>& found, const Part& part, std::size_t collected);
+  std::size_t collectPart(const std::vector<Query>& queries, const Part& part);
   void verifyPart(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
                   std::vector<std::int64_t>& found, const Part& part);
   void collectCandidates(const Query& query, const Task& task);

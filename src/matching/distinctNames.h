@@ -18,6 +18,9 @@ class DistinctNames {
   std::pair<std::size_t, bool> insert(std::string_view name);
 
   std::size_t size() const { return names.size(); }
+  // Room for count names at once, of which only the pages written are
+  // taken, instead of copies as the list of names doubles.
+  void reserve(std::size_t count) { names.reserve(count); }
 
  private:
   // 8 bytes, as the table holds two to four slots per distinct name and

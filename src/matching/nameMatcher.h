@@ -55,6 +55,7 @@ class NameMatcher {
 template <typename NameOf, typename Answer>
 void NameMatcher::answerInOrder(std::size_t count, NameOf&& nameOf, Answer&& answer) {
   DistinctNames distinct;
+  distinct.reserve(count);
   std::vector<std::int64_t> decision;  // by number of the distinct name
   std::vector<std::string_view> fresh;
   std::vector<std::size_t> nameNumber;

@@ -112,7 +112,7 @@ std::size_t PieceLookup::collectPart(const std::vector<Query>& queries, const Pa
       __builtin_prefetch(&queries[batch[tasks[t + BUCKET_AHEAD].query]]);
     }
     if (t + POSTINGS_AHEAD < part.endTask) index->prefetchPostings(tasks[t + POSTINGS_AHEAD].bucket);
-    collectCandidates(queries[batch[tasks[t].query]], tasks[t]);
+    collectCandidates(queries[batch[tasks[t].query]], tasks[t], tasks[t].query - part.first);
     if (divisible && candidates.size() > batchSize.mostCandidates() && t + 1 < part.endTask) {
       return t + 1 - part.firstTask;
     }
@@ -127,37 +127,37 @@ std::size_t PieceLookup::collectPart(const std::vector<Query>& queries, const Pa
 void PieceLookup::verifyPart(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
                              std::vector<std::int64_t>& found, const Part& part) {
   const std::size_t queryCount = part.end - part.first;
-  const std::uint64_t first = part.first;
   const bool sortWhole = candidates.size() >= costModel::WHOLE_SORT_CANDIDATES * queryCount;
   if (sortWhole) {
     const std::size_t nameCount = tables.size();
     radixSortByKey(
         candidates, queryCount * nameCount,
-        [nameCount, first](std::uint64_t c) {
-          return static_cast<std::size_t>((c >> 32) - first) * nameCount + (c & 0xFFFFFFFF);
-        },
+        [nameCount](std::uint64_t c) { return static_cast<std::size_t>(c >> 32) * nameCount + (c & 0xFFFFFFFF); },
         spareCandidates, sortCounts);
   } else {
     radixSortByKey(
-        candidates, queryCount, [first](std::uint64_t c) { return static_cast<std::size_t>((c >> 32) - first); },
-        spareCandidates, sortCounts);
+        candidates, queryCount, [](std::uint64_t c) { return static_cast<std::size_t>(c >> 32); }, spareCandidates,
+        sortCounts);
   }
   std::vector<std::uint32_t>& ids = candidateIds;
   for (auto next = candidates.begin(); next != candidates.end();) {
-    const std::uint32_t b = static_cast<std::uint32_t>(*next >> 32);
+    const std::uint64_t inPart = *next >> 32;
     ids.clear();
-    for (; next != candidates.end() && (*next >> 32) == b; ++next) ids.push_back(static_cast<std::uint32_t>(*next));
+    for (; next != candidates.end() && (*next >> 32) == inPart; ++next) {
+      ids.push_back(static_cast<std::uint32_t>(*next));
+    }
     if (!sortWhole) std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     // The filter tested each candidate's signature as the verifier would.
-    found[batch[b]] =
-        firstVerified(queries[batch[b]], tables, patterns, ids.data(), ids.data() + ids.size(), Signatures::TESTED);
+    const std::uint32_t q = batch[part.first + inPart];
+    found[q] = firstVerified(queries[q], tables, patterns, ids.data(), ids.data() + ids.size(), Signatures::TESTED);
   }
 }
 
-// Adds to candidates, as task.query << 32 | name, every name of the
-// task's bucket that holds its piece at a position and of a length within
-// reach of the limit, unless its signature rules it out (postingFilter.h).
+// Adds to candidates, as inPart << 32 | name, where inPart is the task's
+// query's place in its part of the batch, every name of the task's bucket
+// that holds its piece at a position and of a length within reach of the
+// limit, unless its signature rules it out (postingFilter.h).
 //
 // Reach: a name within k edits of the card name is found through one of its
 // k + 1 pieces. Count the edits of an alignment up to the end of each piece,
@@ -173,12 +173,12 @@ void PieceLookup::verifyPart(const std::vector<Query>& queries, const ReferenceT
 // costs more than testing the whole span at once with the lengths of every
 // group, then holding the few postings kept to their own group's lengths;
 // where most of a span's postings are of lengths out of reach, it does not.
-void PieceLookup::collectCandidates(const Query& query, const Task& task) {
+void PieceLookup::collectCandidates(const Query& query, const Task& task, std::uint64_t inPart) {
   const std::int64_t n = static_cast<std::int64_t>(query.name.size());
   const std::int64_t limit = query.limit;
   const std::int64_t reach = std::min<std::int64_t>(task.rank, limit);
   const std::size_t at = task.at;
-  const std::uint64_t tag = std::uint64_t{task.query} << 32;
+  const std::uint64_t tag = inPart << 32;
   const std::size_t lowest = at > static_cast<std::size_t>(reach) ? at - static_cast<std::size_t>(reach) : 0;
   const std::int64_t rest = limit - reach;
   const FilteredName near{query.signature, query.name.size(), limit};

@@ -79,7 +79,7 @@ class PieceLookup {
   std::size_t collectPart(const std::vector<Query>& queries, const Part& part);
   void verifyPart(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
                   std::vector<std::int64_t>& found, const Part& part);
-  void collectCandidates(const Query& query, const Task& task);
+  void collectCandidates(const Query& query, const Task& task, std::uint64_t inPart);
 
   // The pieces kept for a query: keptPieces from firstPiece on.
   struct Kept {

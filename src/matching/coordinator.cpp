@@ -105,8 +105,9 @@ void Coordinator::noteFirstNames(bool answered) {
 void Coordinator::answerPieceBatch(const std::vector<Query>& queries, std::vector<std::int64_t>& found) {
   // No tables, no batch: every name so far was settled by the first names.
   if (!tables) return;
-  if (pieceLookup.answerBatch(queries, *tables, patterns, found)) ++lookupsTaken.pieceBatches;
-  lookupsTaken.splitPieceBatches = pieceLookup.splitBatches();
+  const std::size_t parts = pieceLookup.answerBatch(queries, *tables, patterns, found);
+  if (parts > 0) ++lookupsTaken.pieceBatches;
+  if (parts > 1) ++lookupsTaken.splitPieceBatches;
 }
 
 // Positions are kept in 32 bits; a longer list is walked plainly.

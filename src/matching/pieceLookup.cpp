@@ -40,36 +40,36 @@ bool PieceLookup::add(std::uint32_t q, const Query& query) {
   return batchPostings >= batchSize.postings();
 }
 
-bool PieceLookup::answerBatch(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
-                              std::vector<std::int64_t>& found) {
-  if (batch.empty()) return false;
+std::size_t PieceLookup::answerBatch(const std::vector<Query>& queries, const ReferenceTables& tables,
+                                     Patterns& patterns, std::vector<std::int64_t>& found) {
+  if (batch.empty()) return 0;
   radixSortByKey(
       tasks, index->bucketCount(), [](const Task& task) { return std::size_t{task.bucket}; }, spareTasks, sortCounts);
   const Part whole{0, static_cast<std::uint32_t>(batch.size()), 0, tasks.size()};
-  batchSize.noteBatch(batchPostings, answerPart(queries, tables, patterns, found, whole));
+  const Answered answered = answerPart(queries, tables, patterns, found, whole);
+  batchSize.noteBatch(batchPostings, answered.candidates);
   tasks.clear();
   batch.clear();
   batchPostings = 0;
-  return true;
+  return answered.parts;
 }
 
-// Answers a part of the batch; returns its candidates.
-std::uint64_t PieceLookup::answerPart(const std::vector<Query>& queries, const ReferenceTables& tables,
-                                      Patterns& patterns, std::vector<std::int64_t>& found, const Part& part) {
+PieceLookup::Answered PieceLookup::answerPart(const std::vector<Query>& queries, const ReferenceTables& tables,
+                                              Patterns& patterns, std::vector<std::int64_t>& found,
+                                              const Part& part) {
   const std::size_t collected = collectPart(queries, part);
   if (collected < part.endTask - part.firstTask) return answerInParts(queries, tables, patterns, found, part, collected);
   verifyPart(queries, tables, patterns, found, part);
-  return candidates.size();
+  return Answered{candidates.size(), 1};
 }
 
 // Answers a part whose candidates passed the most a part may hold after
 // `collected` of its tasks in smaller parts, by equal ranges of its queries: as
 // many as that rate says it takes for each to hold half the most, their
-// tasks still in bucket order. Returns their candidates.
-std::uint64_t PieceLookup::answerInParts(const std::vector<Query>& queries, const ReferenceTables& tables,
-                                         Patterns& patterns, std::vector<std::int64_t>& found, const Part& part,
-                                         std::size_t collected) {
-  if (part.first == 0 && part.end == batch.size()) ++splits;
+// tasks still in bucket order.
+PieceLookup::Answered PieceLookup::answerInParts(const std::vector<Query>& queries, const ReferenceTables& tables,
+                                                 Patterns& patterns, std::vector<std::int64_t>& found,
+                                                 const Part& part, std::size_t collected) {
   const std::size_t queryCount = part.end - part.first;
   const std::size_t taskCount = part.endTask - part.firstTask;
   const std::size_t wanted = std::clamp<std::size_t>((2 * taskCount + collected - 1) / collected, 2, queryCount);
@@ -87,12 +87,14 @@ std::uint64_t PieceLookup::answerInParts(const std::vector<Query>& queries, cons
   const auto firstQueryOf = [&](std::size_t p) {
     return part.first + static_cast<std::uint32_t>(std::min(p * perPart, queryCount));
   };
-  std::uint64_t collectedCandidates = 0;
+  Answered all{0, 0};
   for (std::size_t p = 0; p < partCount; ++p) {
     const Part smaller{firstQueryOf(p), firstQueryOf(p + 1), part.firstTask + starts[p], part.firstTask + starts[p + 1]};
-    collectedCandidates += answerPart(queries, tables, patterns, found, smaller);
+    const Answered answered = answerPart(queries, tables, patterns, found, smaller);
+    all.candidates += answered.candidates;
+    all.parts += answered.parts;
   }
-  return collectedCandidates;
+  return all;
 }
 
 // Collects the candidates of a part's tasks; returns how many tasks it

@@ -49,13 +49,11 @@ class PieceLookup {
   // postings of the batch's pieces reach the batch's size.
   bool add(std::uint32_t q, const Query& query);
   // Sets found[q] for each q of the batch to the first name at or after
-  // queries[q].tried within its limit (-1 for none), and starts a new batch;
-  // false when the batch was empty.
-  bool answerBatch(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
-                   std::vector<std::int64_t>& found);
-  // Batches whose candidates were too many to answer at once, each answered
-  // in parts instead (answerInParts).
-  std::uint64_t splitBatches() const { return splits; }
+  // queries[q].tried within its limit (-1 for none), and starts a new batch.
+  // Returns the parts the batch was answered in: 0 where it was empty, more
+  // than 1 where its candidates were too many at once (answerInParts).
+  std::size_t answerBatch(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
+                          std::vector<std::int64_t>& found);
 
  private:
   // A piece of a name of a batch to look up: in which bucket, at which byte,
@@ -72,10 +70,16 @@ class PieceLookup {
     std::uint32_t first, end;
     std::size_t firstTask, endTask;
   };
-  std::uint64_t answerPart(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
-                           std::vector<std::int64_t>& found, const Part& part);
-  std::uint64_t answerInParts(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
-                              std::vector<std::int64_t>& found, const Part& part, std::size_t collected);
+  // What answering a part took: its candidates, and the parts it was
+  // answered in.
+  struct Answered {
+    std::uint64_t candidates;
+    std::size_t parts;
+  };
+  Answered answerPart(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
+                      std::vector<std::int64_t>& found, const Part& part);
+  Answered answerInParts(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
+                         std::vector<std::int64_t>& found, const Part& part, std::size_t collected);
   std::size_t collectPart(const std::vector<Query>& queries, const Part& part);
   void verifyPart(const std::vector<Query>& queries, const ReferenceTables& tables, Patterns& patterns,
                   std::vector<std::int64_t>& found, const Part& part);
@@ -95,7 +99,6 @@ class PieceLookup {
   std::vector<std::uint32_t> batch;  // positions in the queries
   std::uint64_t batchPostings = 0;
   BatchSize batchSize;
-  std::uint64_t splits = 0;
   std::vector<Task> tasks;
   std::vector<std::uint64_t> candidates;
   // Scratch space of answerBatch, kept from batch to batch: sorting a

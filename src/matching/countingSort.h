@@ -1,6 +1,7 @@
-// Stable sorts of many items by a small key: a counting sort for the
-// reference names by length, and a radix sort with scratch space the caller
-// keeps for the pieces of a batch by bucket and the candidates by card name.
+// Stable sorts of many items by a small key, with scratch space the caller
+// keeps: a counting sort for the reference names by length and the pieces of
+// a batch by the part they are answered in, and a radix sort for the pieces
+// of a batch by bucket and the candidates by card name.
 #pragma once
 
 #include <algorithm>
@@ -9,23 +10,27 @@
 
 #include "costModel.h"
 
-// items sorted by key(item), a number below keys, items of equal key keeping
-// their order.
+// Stable sort of items[first, last) by key(item), a number below keys, in
+// place, with spare as scratch space; starts[k] is then where the items of
+// key k begin, counted from first, and starts[keys] where they all end.
 template <typename Item, typename Key>
-std::vector<Item> countingSort(const std::vector<Item>& items, std::size_t keys, Key key) {
-  std::vector<std::size_t> next(keys + 1, 0);
-  for (const Item& item : items) ++next[key(item) + 1];
-  for (std::size_t k = 1; k <= keys; ++k) next[k] += next[k - 1];
-  std::vector<Item> sorted(items.size());
-  for (const Item& item : items) sorted[next[key(item)]++] = item;
-  return sorted;
+void countingSort(std::vector<Item>& items, std::size_t first, std::size_t last, std::size_t keys, Key key,
+                  std::vector<Item>& spare, std::vector<std::size_t>& starts) {
+  starts.assign(keys + 1, 0);
+  for (std::size_t i = first; i < last; ++i) ++starts[key(items[i]) + 1];
+  for (std::size_t k = 1; k <= keys; ++k) starts[k] += starts[k - 1];
+  spare.resize(last - first);
+  // Each key's start moves over its items, up to the next key's start.
+  for (std::size_t i = first; i < last; ++i) spare[starts[key(items[i])]++] = items[i];
+  std::copy(spare.begin(), spare.end(), items.begin() + static_cast<std::ptrdiff_t>(first));
+  std::copy_backward(starts.begin(), starts.end() - 1, starts.end());
+  starts[0] = 0;
 }
 
 // Stable sort of items by key(item), a number below keys, a digit of
 // RADIX_DIGIT_BITS at a time, with spare and counts as scratch space the caller keeps:
-// unlike countingSort, neither a counter per key nor a new buffer is paid
-// for on each call, which matters where keys are the index's buckets and
-// the calls one per batch.
+// unlike countingSort, no counter per key is paid for on each call, which
+// matters where keys are the index's buckets and the calls one per batch.
 template <typename Item, typename Key>
 void radixSortByKey(std::vector<Item>& items, std::size_t keys, Key key, std::vector<Item>& spare,
                     std::vector<std::size_t>& counts) {

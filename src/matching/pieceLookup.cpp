@@ -76,14 +76,10 @@ PieceLookup::Answered PieceLookup::answerInParts(const std::vector<Query>& queri
   const std::size_t perPart = (queryCount + wanted - 1) / wanted;
   const std::size_t partCount = (queryCount + perPart - 1) / perPart;
   const auto partOf = [&](const Task& task) { return (task.query - part.first) / perPart; };
-  // A stable counting sort of the part's tasks by the part of their query.
-  std::vector<std::size_t> starts(partCount + 1, 0);
-  for (std::size_t t = part.firstTask; t < part.endTask; ++t) ++starts[partOf(tasks[t]) + 1];
-  for (std::size_t p = 1; p <= partCount; ++p) starts[p] += starts[p - 1];
-  std::vector<Task> sorted(taskCount);
-  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-  for (std::size_t t = part.firstTask; t < part.endTask; ++t) sorted[next[partOf(tasks[t])]++] = tasks[t];
-  std::copy(sorted.begin(), sorted.end(), tasks.begin() + static_cast<std::ptrdiff_t>(part.firstTask));
+  // The tasks sorted by the part of their query, in bucket order within
+  // each; starts is this call's own, as a smaller part may be split in turn.
+  std::vector<std::size_t> starts;
+  countingSort(tasks, part.firstTask, part.endTask, partCount, partOf, spareTasks, starts);
   const auto firstQueryOf = [&](std::size_t p) {
     return part.first + static_cast<std::uint32_t>(std::min(p * perPart, queryCount));
   };

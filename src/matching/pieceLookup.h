@@ -102,8 +102,9 @@ class PieceLookup {
   std::vector<Task> tasks;
   std::vector<std::uint64_t> candidates;
   // Scratch space of answerBatch, kept from batch to batch: sorting a
-  // batch's tasks by bucket and its candidates by card name, and the
-  // positions of one card name's candidates.
+  // batch's tasks by bucket (and by part, where it is split) and its
+  // candidates by card name, and the positions of one card name's
+  // candidates.
   std::vector<Task> spareTasks;
   std::vector<std::uint64_t> spareCandidates;
   std::vector<std::size_t> sortCounts;

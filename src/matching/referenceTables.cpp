@@ -38,7 +38,11 @@ ReferenceTables::ReferenceTables(const NameList& names, float tolerance) : refer
   std::size_t longest = 0;
   for (const std::string_view name : names) longest = std::max(longest, name.size());
   if (longest <= costModel::COUNTING_SORT_KEYS_PER_NAME * names.size() + costModel::COUNTING_SORT_SPARE_KEYS) {
-    namesByLength = countingSort(namesByLength, longest + 1, [&names](std::uint32_t id) { return names[id].size(); });
+    std::vector<std::uint32_t> spare;
+    std::vector<std::size_t> starts;
+    countingSort(
+        namesByLength, 0, namesByLength.size(), longest + 1, [&names](std::uint32_t id) { return names[id].size(); },
+        spare, starts);
   } else {
     std::stable_sort(namesByLength.begin(), namesByLength.end(),
                      [&names](std::uint32_t a, std::uint32_t b) { return names[a].size() < names[b].size(); });

@@ -17,14 +17,12 @@ template <typename Item, typename Key>
 void countingSort(std::vector<Item>& items, std::size_t first, std::size_t last, std::size_t keys, Key key,
                   std::vector<Item>& spare, std::vector<std::size_t>& starts) {
   starts.assign(keys + 1, 0);
-  for (std::size_t i = first; i < last; ++i) ++starts[key(items[i]) + 1];
+  for (std::size_t i = first; i < last; ++i) ++starts[key(items[i])];
   for (std::size_t k = 1; k <= keys; ++k) starts[k] += starts[k - 1];
   spare.resize(last - first);
-  // Each key's start moves over its items, up to the next key's start.
-  for (std::size_t i = first; i < last; ++i) spare[starts[key(items[i])]++] = items[i];
+  // Each key's end moves back over its items, last first, to its start.
+  for (std::size_t i = last; i > first; --i) spare[--starts[key(items[i - 1])]] = items[i - 1];
   std::copy(spare.begin(), spare.end(), items.begin() + static_cast<std::ptrdiff_t>(first));
-  std::copy_backward(starts.begin(), starts.end() - 1, starts.end());
-  starts[0] = 0;
 }
 
 // Stable sort of items by key(item), a number below keys, a digit of
